@@ -48,7 +48,7 @@
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
 // sales, and lets it sum one company's figures. Step 72 stores a sales order's net total as its total.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 93 adds to the CFOP
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 83 adds to the CFOP
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
 // Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
@@ -63,6 +63,13 @@
 // only where both halves reach a line), and the income statement sums through them.
 // Step 92 makes the settlement and reversal of titles read and move a bank account by its code and
 // the title's company (another company's account is refused), and refuses a payment dated after today.
+// Step 84 keeps on a return's item the quantity of the referenced document's item it gives back.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 85 stores in the
+// closed shifts still awaiting the safe's conference what they hold by species as the closing now
+// stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
+// Step 94 keeps on a purchase item what the note bills for it beyond its line (its unit cost's
+// share of the charges), whether its sale price was typed in the purchase grid, and what its
+// posting entered in stock (product, quantity, unit value), which the reversal takes back out.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -172,6 +179,7 @@ const Passo Passos[] = {
     {86, "FCP DA SUBSTITUIÇÃO E FRETE E SEGURO DO ITEM DA VENDA", Linhas},
     {91, "O QUE CADA DOCUMENTO CONTA NOS NÚMEROS DO DONO E DO CAIXA", Procedures},
     {92, "BAIXA DE TÍTULOS SÓ NAS CONTAS DA EMPRESA", Procedures},
+    {94, "CUSTO, PREÇO DIGITADO E BAIXA DO ITEM DA COMPRA", Linhas},
 };
 
 QString Script(int versao)

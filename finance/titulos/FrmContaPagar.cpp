@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace tolv::finance {
 
@@ -65,6 +66,28 @@ void TFrmContaPagar::FormCreate()
         edtCodigoPessoa->setText(QStringLiteral("0"));
     });
     btnCarteiraClick();
+}
+
+void TFrmContaPagar::Reaberta()
+{
+    Comando(QStringLiteral("Atualizar"), [this] {
+        if (!QryCarteira.isOpen())
+            return;
+        const int carteira = CodigoAtual(QryCarteira);
+        const int historico = QryHistorico.isOpen() ? CodigoAtual(QryHistorico) : 0;
+        AtualizarListas();
+        if (carteira != 0)
+            QryCarteira.locate(QStringLiteral("CODIGO"), carteira);
+        if (historico != 0 && QryHistorico.isOpen())
+            QryHistorico.locate(QStringLiteral("CODIGO"), historico);
+    });
+}
+
+void TFrmContaPagar::showEvent(QShowEvent* AEvento)
+{
+    TFrmTitulos::showEvent(AEvento);
+    if (!AEvento->spontaneous())
+        Reaberta();
 }
 
 void TFrmContaPagar::AbrirTitulos(ui::DataSet& AQry, bool AQuitado, bool AUmFornecedor)

@@ -4,7 +4,8 @@
 // latest payment first) of every supplier or of one, and the add, edit, settle, reverse and view
 // commands over the title dialogs. The box "Todos os Fornecedores" (ticked at start) lists every
 // supplier and locks the lookup and the code edit. Settling and reversing need the user's open
-// cash shift. The layout is FrmContaPagar.ui.
+// cash shift. The lists are read again whenever the screen comes back into view. The layout is
+// FrmContaPagar.ui.
 #include "finance/titulos/FrmTitulos.h"
 
 #include <memory>
@@ -39,8 +40,14 @@ public:
 
     QCheckBox* chkTodos = nullptr;
 
+    // Opened again from the menu: the lists read again.
+    void Reaberta() override;
+
 protected:
     void FormCreate() override;
+    // Back into view (its tab chosen again): the lists read again, so titles written meanwhile
+    // elsewhere (a purchase's duplicates) are listed at once; the current title stays current.
+    void showEvent(QShowEvent* AEvento) override;
     std::unique_ptr<TFrmTituloBaixas> CriarBaixa(TModoBaixa AModo) override;
 
 private:

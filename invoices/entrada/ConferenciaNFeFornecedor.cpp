@@ -193,6 +193,20 @@ std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroE
     if (!cnpjEmpresa.isEmpty() && SoDigitos(ANFe.Emit.CNPJCPF) == cnpjEmpresa)
         return recusa(QStringLiteral("A NF-e foi emitida pela própria empresa (CNPJ ") + FormatarCPFCNPJ(cnpjEmpresa)
                       + QStringLiteral(") e não é uma compra.") + kCancelado);
+    // The shop buys only what its supplier sells it: a note of entry the supplier issued (goods it
+    // takes back or buys from the shop) or a return it sends back names the shop, and owes it
+    // nothing nor brings it stock to pay for.
+    const bool entrada = ANFe.Ide.tpNF == fiscal::TTipoNFe::tnEntrada;
+    if (entrada || ANFe.Ide.finNFe == fiscal::TnfFinalidadeNFe::fnDevolucao) {
+        QString texto = QStringLiteral("A NF-e nº %1 de ").arg(ANFe.Ide.nNF) + comTipo(SoDigitos(ANFe.Emit.CNPJCPF))
+                        + (entrada ? QStringLiteral(" é uma nota de ENTRADA do próprio emitente (tpNF 0)")
+                                   : QStringLiteral(" é uma nota de DEVOLUÇÃO (finNFe 4)"))
+                        + QStringLiteral(": nela a empresa não é a compradora das mercadorias, e a nota não é "
+                                         "lançada como compra (nem estoque, nem contas a pagar).");
+        if (ARoteiro == TRoteiroEntrada::Distribuicao)
+            texto += QStringLiteral("\r\nO XML fica guardado, mas não é importado como compra.");
+        return recusa(texto + kCancelado, ui::MessageIcon::Warning);
+    }
     if (ARoteiro == TRoteiroEntrada::Arquivo)
         return conferirDestinatarioArquivo(ANFe, AEmpresa);
     // A download may bring a document the company only carries or may read: it stays stored.
@@ -204,6 +218,54 @@ std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroE
                       ui::MessageIcon::Information);
     return {};
 }
+
+} // namespace
+
+Currency ValorDoItemNaNota(const fiscal::TDetCollectionItem& ADet)
+{
+    const fiscal::TProd& prod = ADet.Prod;
+    const fiscal::TICMS& icms = ADet.Imposto.ICMS;
+    Currency valor = prod.IndTot == fiscal::TnfIndicadorTotal::itSomaTotalNFe ? prod.vProd : Currency();
+    valor += prod.vFrete + prod.vSeg + prod.vOutro + icms.vICMSST + icms.vFCPST + ADet.Imposto.IPI.vIPI
+             + ADet.Imposto.II.vII + ADet.vIPIDevol - prod.vDesc;
+    if (icms.indDeduzDeson == fiscal::TIndicadorEx::tieSim)
+        valor -= icms.vICMSDeson;
+    return valor;
+}
+
+QList<Currency> CustosDosItens(const fiscal::TNFe& ANFe)
+{
+    QList<Currency> custos;
+    Currency soma;
+    for (const fiscal::TDetCollectionItem& det : ANFe.Det) {
+        custos << ValorDoItemNaNota(det).rounded(2);
+        soma += custos.last();
+    }
+    // What the items leave apart from vNF (a cent of rounding, a relief the items do not say
+    // whether to deduct) is shared by their values, the last item taking the remainder, so the
+    // goods cost what the note charges.
+    const Currency resto = ANFe.Total.ICMSTot.vNF - soma;
+    if (resto.isZero() || custos.isEmpty())
+        return custos;
+    Currency repartido;
+    int ultimo = -1;
+    for (int i = 0; i < custos.size(); ++i)
+        if (custos[i] > Currency())
+            ultimo = i;
+    if (ultimo < 0)
+        ultimo = int(custos.size()) - 1;
+    for (int i = 0; i < custos.size(); ++i) {
+        if (i == ultimo || soma.isZero() || custos[i] <= Currency())
+            continue;
+        const Currency parte = Currency::fromDouble(resto.toDouble() * custos[i].toDouble() / soma.toDouble()).rounded(2);
+        custos[i] += parte;
+        repartido += parte;
+    }
+    custos[ultimo] += resto - repartido;
+    return custos;
+}
+
+namespace {
 
 std::optional<TRecusaEntrada> conferirItens(const fiscal::TNFe& ANFe)
 {
@@ -228,14 +290,9 @@ std::optional<TRecusaEntrada> conferirItens(const fiscal::TNFe& ANFe)
                           + QStringLiteral(" não é a quantidade vezes o preço unitário (") + calculado.formatMoney()
                           + QStringLiteral(").") + kCancelado);
 
-        if (prod.IndTot == fiscal::TnfIndicadorTotal::itSomaTotalNFe)
-            soma += prod.vProd;
+        soma += ValorDoItemNaNota(det);
         const fiscal::TICMS& icms = det.Imposto.ICMS;
-        soma += prod.vFrete + prod.vSeg + prod.vOutro + icms.vICMSST + icms.vFCPST + det.Imposto.IPI.vIPI
-                + det.Imposto.II.vII + det.vIPIDevol - prod.vDesc;
-        if (icms.indDeduzDeson == fiscal::TIndicadorEx::tieSim)
-            soma -= icms.vICMSDeson;
-        else if (icms.indDeduzDeson == fiscal::TIndicadorEx::tieNenhum)
+        if (icms.indDeduzDeson == fiscal::TIndicadorEx::tieNenhum)
             desoneracaoEmAberto += icms.vICMSDeson;
     }
     const Currency vNF = ANFe.Total.ICMSTot.vNF;

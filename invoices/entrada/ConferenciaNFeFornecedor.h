@@ -10,6 +10,8 @@
 // - processed: its protocol names the document's own access key, carries the signature's digest
 //   (digVal equal to the DigestValue), verifies when SEFAZ signed it, and is an authorisation;
 // - not issued by the company itself;
+// - a sale to the company: a note of entry its emitter issued (tpNF 0: goods it takes back from the
+//   shop or buys from it) or a return (finNFe 4) is no purchase, on every road;
 // - addressed to the company: on the file road its recipient's CNPJ and state registration; on
 //   the download roads its CNPJ, where a document of another recipient stays stored where the
 //   download put it but is not taken as a purchase;
@@ -21,7 +23,10 @@
 // too fails SEFAZ's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; every road
 // into purchases (file, key and last NSU) asks it. Only when SEFAZ cannot be asked does the
 // question to the user say whether the signer's certificate leads to a trusted authority.
+#include "platform/core/Currency.h"
 #include "platform/ui/Presenter.h"
+
+#include <QList>
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +35,18 @@
 namespace tolv::app { struct TDadosEmpresa; }
 namespace tolv::fiscal { class NotaFiscal; class TFiscalNFe; class TNFe; }
 
+namespace tolv::fiscal { struct TDetCollectionItem; }
+
 namespace tolv::invoices {
+
+// What an item adds to its note's total (vNF): its value less its discount plus what the note
+// bills for it (freight, insurance, other costs, IPI, ICMS-ST, FCP-ST, import tax), less an ICMS
+// relief the item says to deduct.
+core::Currency ValorDoItemNaNota(const fiscal::TDetCollectionItem& ADet);
+// What each item of the note costs the shop, in the items' order, to the cent: its value in the
+// note (ValorDoItemNaNota), what they leave apart from vNF shared by their values, so the items
+// add up to vNF exactly.
+QList<core::Currency> CustosDosItens(const fiscal::TNFe& ANFe);
 
 enum class TRoteiroEntrada { Arquivo, Distribuicao };
 

@@ -30,6 +30,9 @@
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
+#include "platform/db/Query.h"
+#include "platform/db/Rows.h"
+#include "platform/db/Transaction.h"
 #include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/ui/Presenter.h"
@@ -415,6 +418,11 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                         }
                     }
                 }
+                // A Ciência registered before (by any terminal) is neither asked nor sent again.
+                if (resumo && !cienciaRegistrada && CienciaRegistrada(AChave)) {
+                    Logar(QStringLiteral("Ciência da Operação já registrada para esta chave."));
+                    cienciaRegistrada = true;
+                }
                 if (resumo && !cienciaRegistrada) {
                     if (!ui::presenter().question(QStringLiteral("Ciência da Operação"),
                                                   QStringLiteral("A SEFAZ só entregou o resumo desta NF-e: o XML completo é "
@@ -492,14 +500,49 @@ bool TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
         cStat = retorno.retEvento[0].RetInfEvento.cStat;
         motivo = retorno.retEvento[0].RetInfEvento.xMotivo;
     }
-    // 573: the same event registered before (an earlier try whose download still gave a summary).
-    if (cStat == 135 || cStat == 136 || cStat == 573)
+    // 573: the same event registered before (an earlier try, another terminal): said as such.
+    if (cStat == 135 || cStat == 136 || cStat == 573) {
+        GuardarCiencia(AChave, cStat);
+        if (cStat == 573)
+            Mostrar(ui::MessageIcon::Information,
+                    QStringLiteral("A Ciência da Operação desta NF-e já estava registrada na SEFAZ (573 - %1).")
+                            .arg(motivo.trimmed())
+                        + IdentificacaoDocumento({}, AChave));
         return true;
+    }
     Mostrar(ui::MessageIcon::Warning, QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2")
                                           .arg(cStat)
                                           .arg(motivo.trimmed())
                                           + IdentificacaoDocumento({}, AChave));
     return false;
+}
+
+bool TDistribuicaoEntrada::CienciaRegistrada(const QString& AChave)
+{
+    const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    return !db::readRows(FBanco,
+                         QStringLiteral("SELECT 1 FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND CHAVE = :CHAVE"),
+                         {{QStringLiteral("CNPJ"), cnpj}, {QStringLiteral("CHAVE"), AChave}})
+                .isEmpty();
+}
+
+void TDistribuicaoEntrada::GuardarCiencia(const QString& AChave, int ACStat)
+{
+    const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    try {
+        app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE OR INSERT INTO NFE_CIENCIA_REGISTRADA (CNPJ, CHAVE, CSTAT) "
+                                       "VALUES (:CNPJ, :CHAVE, :CSTAT) MATCHING (CNPJ, CHAVE)"));
+            q.setString(QStringLiteral("CNPJ"), cnpj);
+            q.setString(QStringLiteral("CHAVE"), AChave);
+            q.setInt(QStringLiteral("CSTAT"), ACStat);
+            q.execute();
+        });
+    } catch (const std::exception& erro) {
+        // SEFAZ holds the Ciência; only asking again is at stake.
+        Logar(QStringLiteral("A Ciência registrada não foi guardada: ") + core::messageOf(erro));
+    }
 }
 
 QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)

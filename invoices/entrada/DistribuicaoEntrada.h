@@ -112,6 +112,10 @@ private:
     // Sends the recipient's "Ciência da Operação" (210210) of AChave: true once SEFAZ registered it
     // (or had registered it before, 573); a refusal or a failure is told in words.
     bool RegistrarCiencia(const QString& AChave);
+    // Whether the company's Ciência of AChave was registered at SEFAZ before (by any terminal):
+    // then it is neither asked nor sent again.
+    bool CienciaRegistrada(const QString& AChave);
+    void GuardarCiencia(const QString& AChave, int ACStat);
     // A supplier's cancellation event among the documents read: the purchases of its key are
     // marked as cancelled and each is told with what it holds. Other events are only logged.
     void TratarCancelamento(const QString& AXmlEvento);

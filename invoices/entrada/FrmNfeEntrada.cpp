@@ -33,6 +33,7 @@
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QPushButton>
 #include <utility>
 
@@ -118,6 +119,17 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
         connect(q, &ui::DataSet::beforePost, this, [q] {
             if (q->value(QStringLiteral("QUITADO")).toString().trimmed().toUpper() != QLatin1String("SIM"))
                 q->setValue(QStringLiteral("VALOR_SALDO"), q->value(QStringLiteral("VALOR")));
+        });
+    }
+    // Every write of an item (link, price, fraction) or a title reads the purchase again under its
+    // row's lock, in the write's transaction: a purchase posted meanwhile, on another terminal too,
+    // refuses it in words, whatever this screen loaded. The lock is taken first thing in the
+    // write (before the item's own recalculation) and the transaction ends with the write.
+    for (ui::DataSet* q : {&QryEntradaItem, &QryCtaPagar, &QryFretePagar}) {
+        connect(q, &ui::DataSet::beforePost, this, [this] { TravarCompraParaGravar(); });
+        connect(q, &ui::DataSet::rowChanged, this, [this, q] {
+            if (q->state() == ui::DataSetState::Browse)
+                EncerrarGravacao(true);
         });
     }
     QryConsultaEntrada.setSql(QStringLiteral("SELECT * FROM VIEW_COMPRAS WHERE EMPRESA = :EMPRESA AND DATA_ENTRADA >= "
@@ -501,7 +513,9 @@ void TFrmNfeEntrada::btnConsultarSituacaoClick()
             const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Consultar Situação na SEFAZ"));
             FDistribuicao->ConsultarSituacao(compra);
         }
+        // The list read again stays on the purchase asked about, so the next query is about it too.
         FiltrarCompras();
+        QryConsultaEntrada.locate(QStringLiteral("CODIGO"), compra);
     });
 }
 
@@ -539,12 +553,68 @@ bool TFrmNfeEntrada::CompraBaixada() const
     return TemCompra() && QryEntrada.value(QStringLiteral("ATUALIZADO")).toString().trimmed().toUpper() == QLatin1String("SIM");
 }
 
+void TFrmNfeEntrada::TravarCompraParaGravar()
+{
+    if (FGravacaoTravada)
+        return;
+    const int compra = QryEntrada.isOpen() && !QryEntrada.isEmpty() ? QryEntrada.value(QStringLiteral("CODIGO")).toInt() : 0;
+    if (compra <= 0)
+        return;
+    db::Transaction& transacao = app::dmConexao().FDTransacao();
+    const bool iniciada = !transacao.isActive();
+    if (iniciada)
+        transacao.start();
+    try {
+        TLancamentoCompra::ExigirCompraNaoBaixada(transacao, compra);
+    } catch (const TCompraBaixada&) {
+        if (iniciada && transacao.isActive())
+            transacao.rollback();
+        // Once the refusal is told, the screen shows the purchase as it stands: posted, read-only.
+        QTimer::singleShot(0, this, [this, compra] {
+            for (ui::DataSet* q : {&QryEntradaItem, &QryCtaPagar, &QryFretePagar})
+                if (q->isEditing())
+                    q->cancel();
+            if (TemCompra() && QryEntrada.value(QStringLiteral("CODIGO")).toInt() == compra) {
+                QWidget* pagina = FUi->pgLancamento->currentWidget();
+                AbrirCompra(compra);
+                FUi->pgLancamento->setCurrentWidget(pagina);
+            }
+        });
+        throw;
+    } catch (...) {
+        if (iniciada && transacao.isActive())
+            transacao.rollback();
+        throw;
+    }
+    if (!iniciada)
+        return; // a transaction of someone else's: the lock lasts until it ends
+    FGravacaoTravada = true;
+    // A write that fails after the lock (the row's own error) ends its transaction undone.
+    QTimer::singleShot(0, this, [this] { EncerrarGravacao(false); });
+}
+
+void TFrmNfeEntrada::EncerrarGravacao(bool AGravada)
+{
+    if (!FGravacaoTravada)
+        return;
+    FGravacaoTravada = false;
+    db::Transaction& transacao = app::dmConexao().FDTransacao();
+    if (!transacao.isActive())
+        return;
+    if (AGravada)
+        transacao.commit();
+    else
+        transacao.rollback();
+}
+
 bool TFrmNfeEntrada::CompraAceitaBotoesItem()
 {
     if (!TemCompra() || QryEntrada.value(QStringLiteral("ORIGEM")).toString().trimmed().toUpper() == QLatin1String("MANUAL"))
         return false;
     if (!QryEntradaItem.isOpen() || QryEntradaItem.currentRow() < 0)
         return false;
+    // The purchase as it stands now: another terminal may have posted it since it was opened here.
+    QryEntrada.refresh();
     // The items of a posted purchase are what its reversal takes back out: they are not relinked.
     if (CompraBaixada()) {
         MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
@@ -714,6 +784,7 @@ void TFrmNfeEntrada::RecalcularItem(const QString& ACampo)
         vinculo.Preco(produto.isNull() ? 0.0 : MargemCustoProduto(app::dmConexao().DBConexao(), produto.toInt()));
     invoices::RecalcularItem(item, *campo);
     vinculo.GravarPreco(item);
+    vinculo.MarcarPrecoDigitado();
 }
 
 // ---- purchase commands ----
@@ -832,6 +903,14 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
         break;
     case TResultadoEstoqueCompra::JaBaixada:
         MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
+        break;
+    case TResultadoEstoqueCompra::ItemNaoVinculado:
+        if (const auto item = TLancamentoCompra(app::dmConexao().DBConexao()).ItemNaoVinculado(compra))
+            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Cadastro de Produto"),
+                                    QStringLiteral("Este Produto não está Vinculado ao seu cadastro!\rCódigo: ")
+                                        + item->Produto + QStringLiteral("\rProduto: ") + item->Descricao
+                                        + QStringLiteral("\rA compra não foi baixada: vincule o item e grave a compra de novo."));
+        AbrirCompra(compra);
         break;
     case TResultadoEstoqueCompra::CanceladaNaSefaz:
         ui::presenter().message(ui::MessageIcon::Warning, TituloMensagem(),

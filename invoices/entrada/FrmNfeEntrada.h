@@ -111,6 +111,11 @@ private:
     // user posts it anyway with SEFAZ out of reach); a cancelled one is marked and told.
     bool ConfirmarSituacaoNaSefaz();
     void AtualizarEstoque(bool AFechamento);
+    // Before a write of the shown purchase's items or titles: starts the write's transaction and
+    // locks the purchase's row in it, refusing (TCompraBaixada) when the purchase is posted.
+    void TravarCompraParaGravar();
+    // Ends the write's transaction: committed once the row was written, else undone.
+    void EncerrarGravacao(bool AGravada);
     // Writes a duplicate or freight title still being typed in.
     void GravarTitulos();
     void Executar(const QString& AAcao, const std::function<void()>& ATrabalho);
@@ -123,6 +128,7 @@ private:
     int FColunaEditada = -1; // the item grid's current column, as last seen
     bool FCalculando = false;
     bool FLendoArquivo = false;
+    bool FGravacaoTravada = false; // a write's transaction holds the purchase's lock
 };
 
 } // namespace tolv::invoices

@@ -396,9 +396,13 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
         cabecalho.Compra = q.field(QStringLiteral("CODIGO")).asInt();
     });
 
+    // What each line costs the shop: its share of what the note charges, adding up to vNF.
+    const QList<Currency> custos = CustosDosItens(ANFe);
+    int indice = 0;
     for (const fiscal::TDetCollectionItem& item : ANFe.Det) {
         const QString texto = QStringLiteral("Erro geral na importação Produto: ") + item.Prod.xProd;
-        auto escrita = [&] { GravarItemCompra(ATransacao, cabecalho, item, FProduto); };
+        const Currency custo = custos.value(indice++);
+        auto escrita = [&] { GravarItemCompra(ATransacao, cabecalho, item, custo, FProduto); };
         if (arquivo)
             passo(texto, texto, escrita);
         else

@@ -3,6 +3,7 @@
 #include "fiscal/model/CodigosDFe.h"
 #include "fiscal/model/CodigosNFe.h"
 #include "fiscal/model/NFeItens.h"
+#include "invoices/entrada/PrecoItemCompra.h"
 #include "invoices/entrada/Produto.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -68,7 +69,7 @@ TFreteItem CalcularFreteItem(Currency AFreteValor, Currency ATotalNF, Currency A
 }
 
 void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabecalho,
-                      const fiscal::TDetCollectionItem& AItem, TProduto& AProduto)
+                      const fiscal::TDetCollectionItem& AItem, Currency ACusto, TProduto& AProduto)
 {
     const fiscal::TProd& prod = AItem.Prod;
     const fiscal::TICMS& icms = AItem.Imposto.ICMS;
@@ -82,14 +83,16 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
                     "LOTE, LOTE_QTD, VALIDADE, LOT_FAB, ICMS_BASECALCULO, ICMS, ICMS_VALOR, IPI_BASECALCULO, IPI, "
                     "IPI_VALOR, PICMS, VICMS, PREDBCST, VBCST, PICMSST, VICMSST, PST, VBCSTRET, VICMSSTRET, "
                     "VICMSSUBSTITUTO, PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET, IDNCM, IDCEST, IDCSTORIGEM, IDCSTICMS, "
-                    "IDCSOSNICMS, IDANP, IDCSTIPI, IDCSTPIS, IDCSTCOFINS, INDESCALA, CFOP, CFOP_ENTRADA) VALUES ("
+                    "IDCSOSNICMS, IDANP, IDCSTIPI, IDCSTPIS, IDCSTCOFINS, INDESCALA, CFOP, CFOP_ENTRADA, VL_ENCARGOS, "
+                    "PRC_VENDA_DIGITADO) VALUES ("
                     ":CODIGO, :FORNECEDOR, :NOTAFISCAL, :MODELO, :SERIE, :DATA, :DATAENTRADA, "
                     ":IDPRODUTO, :ASSOCIAR_AUTO, :PRODUTO, :CODPRODFOR, :MG_LUCRO, :PRC_VENDA, :QTDE_FRACIONADO, :DESCRICAO, "
                     ":DESCPRODFOR, :UND, :QUANTIDADE, :CEAN, :VL_UNITARIO, :DESCONTO_VLR, :VL_TOTAL, :PFRETE_VALOR, :PFRETE, "
                     ":LOTE, :LOTE_QTD, :VALIDADE, :LOT_FAB, :ICMS_BASECALCULO, :ICMS, :ICMS_VALOR, :IPI_BASECALCULO, :IPI, "
                     ":IPI_VALOR, :PICMS, :VICMS, :PREDBCST, :VBCST, :PICMSST, :VICMSST, :PST, :VBCSTRET, :VICMSSTRET, "
                     ":VICMSSUBSTITUTO, :PREDBCEFET, :VBCEFET, :PICMSEFET, :VICMSEFET, :IDNCM, :IDCEST, :IDCSTORIGEM, "
-                    ":IDCSTICMS, :IDCSOSNICMS, :IDANP, :IDCSTIPI, :IDCSTPIS, :IDCSTCOFINS, :INDESCALA, :CFOP, :CFOP_ENTRADA)"));
+                    ":IDCSTICMS, :IDCSOSNICMS, :IDANP, :IDCSTIPI, :IDCSTPIS, :IDCSTCOFINS, :INDESCALA, :CFOP, :CFOP_ENTRADA, "
+                    ":VL_ENCARGOS, 'NAO')"));
     auto valor = [&q](const char* nome, Currency v) { q.setCurrency(QLatin1String(nome), v); };
 
     q.setInt(QStringLiteral("CODIGO"), ACabecalho.Compra);
@@ -100,6 +103,11 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
     q.setDate(QStringLiteral("DATA"), ACabecalho.Data);
     q.setDate(QStringLiteral("DATAENTRADA"), ACabecalho.DataEntrada);
 
+    const Currency unitario = Currency::fromDouble(prod.vUnCom);
+    const Currency total = Currency::fromDouble(prod.vUnCom * prod.qCom.toDouble());
+    // What the note bills for the line beyond its value less its discount.
+    const Currency encargos = ACusto - (total - prod.vDesc);
+
     // The automatic link: the product this supplier's item code was registered under.
     AProduto.Limpar();
     if (AProduto.GetByCodFornecedor(ATransacao, ACabecalho.Fornecedor, prod.cProd)) {
@@ -107,7 +115,22 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
         q.setString(QStringLiteral("ASSOCIAR_AUTO"), QStringLiteral("SIM"));
         q.setString(QStringLiteral("PRODUTO"), AProduto.CodProprio);
         q.setString(QStringLiteral("CODPRODFOR"), AProduto.CodProprio);
-        valor("MG_LUCRO", AProduto.MG_LUCRO);
+        // The product's price, and the margin it makes on this item's cost price: what the product
+        // shows once the purchase is posted (a product without a price keeps its margin).
+        TPrecoItemCompra preco;
+        preco.VlUnitario = unitario.toDouble();
+        preco.Quantidade = prod.qCom.toDouble();
+        preco.VlTotal = total.toDouble();
+        preco.DescontoVlr = prod.vDesc.toDouble();
+        preco.VlEncargos = encargos.toDouble();
+        if (AProduto.QtdFracao > 0)
+            preco.QtdeFracionado = AProduto.QtdFracao.toDouble();
+        preco.MgLucro = AProduto.MG_LUCRO.toDouble();
+        preco.PrcVenda = AProduto.PRC_VENDA.toDouble();
+        preco.MgCusto = AProduto.MG_CUSTO.toDouble();
+        if (AProduto.PRC_VENDA > Currency())
+            RecalcularItem(preco, TCampoPreco::PrcVenda);
+        valor("MG_LUCRO", Currency::fromDouble(preco.MgLucro.value_or(0)));
         valor("PRC_VENDA", AProduto.PRC_VENDA);
         if (AProduto.QtdFracao > 0)
             valor("QTDE_FRACIONADO", AProduto.QtdFracao);
@@ -122,10 +145,10 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
     q.setString(QStringLiteral("UND"), prod.uCom);
     valor("QUANTIDADE", prod.qCom);
     q.setString(QStringLiteral("CEAN"), prod.cEAN);
-    const Currency unitario = Currency::fromDouble(prod.vUnCom);
     valor("VL_UNITARIO", unitario);
     valor("DESCONTO_VLR", prod.vDesc);
-    valor("VL_TOTAL", Currency::fromDouble(prod.vUnCom * prod.qCom.toDouble()));
+    valor("VL_TOTAL", total);
+    valor("VL_ENCARGOS", encargos);
     const TFreteItem frete = CalcularFreteItem(ACabecalho.FreteValor, ACabecalho.TotalNF, unitario);
     valor("PFRETE_VALOR", frete.Valor);
     valor("PFRETE", frete.Percentual);

@@ -46,10 +46,14 @@ struct TFreteItem
 };
 TFreteItem CalcularFreteItem(core::Currency AFreteValor, core::Currency ATotalNF, core::Currency AValorUnitario);
 
-// Appends the item's row in ATransacao. AProduto is the scratch product record of the link: it is
-// cleared, looked up by supplier and item code, and cleared again. A supplier CFOP that is no whole
-// number raises core::ConversionError.
+// Appends the item's row in ATransacao. ACusto is what the whole line costs the shop
+// (CustosDosItens): what it holds beyond the line less its discount is kept as VL_ENCARGOS, the
+// share of each unit's cost that the note bills apart. AProduto is the scratch product record of
+// the link: it is cleared, looked up by supplier and item code, and cleared again. An item linked
+// so takes the product's sale price and the margin that price makes on this item's cost price, as
+// the posting will leave it on the product. A supplier CFOP that is no whole number raises
+// core::ConversionError.
 void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabecalho,
-                      const fiscal::TDetCollectionItem& AItem, TProduto& AProduto);
+                      const fiscal::TDetCollectionItem& AItem, core::Currency ACusto, TProduto& AProduto);
 
 } // namespace tolv::invoices

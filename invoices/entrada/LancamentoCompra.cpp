@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "app/banco/LeituraTravada.h"
+#include "invoices/entrada/PrecoItemCompra.h"
 
 #include <QHash>
 #include <QList>
@@ -24,20 +26,13 @@ QString Numero4(double AValor)
     return QString::number(AValor, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// What one unit that enters stock cost: the line's value net of its discount over the units it
-// brings in (a box of 12 brings 12), to four decimals.
-double CustoUnitario(core::Currency ALiquido, core::Currency AUnidades)
-{
-    if (AUnidades.isZero())
-        return 0;
-    return (ALiquido / AUnidades).toDouble();
-}
-
 // What a posted purchase teaches each product it brings in: its purchase price becomes what one
 // unit of stock cost (the movement's value) and its cost price follows by the product's own cost
-// margin, as the product register computes it. The sale price is the one the purchase grid gave the
-// item (typed, or the product's own brought by its link), or the shop's when the item has none; the
-// profit margin is worked out again from it, so the register shows the margin the grid showed.
+// margin, as the product register computes it. The sale price is the one typed in the purchase
+// grid for the item; an item whose price nobody typed (the product's own, brought by its link)
+// leaves the register's price as it stands now, even when it was changed after the import. The
+// profit margin is worked out again from the price, so the register shows the margin the grid
+// showed.
 void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoque>& AMovimentos,
                     const QHash<int, double>& APrecosVenda)
 {
@@ -109,15 +104,18 @@ struct TEstadoCompra
 };
 
 // The purchase's posted flag and its supplier's cancellation mark, read with a lock on its row
-// until the transaction ends.
-TEstadoCompra TravarCompra(db::Transaction& ATransacao, int ACompra)
+// until the transaction ends. A terminal that held the lock and committed meanwhile has its change
+// read (the lock is asked for again).
+TEstadoCompra TravarCompra(db::Transaction& ATransacao, int ACompra, QString* ANota = nullptr)
 {
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT ATUALIZADO, CANCELADA_SEFAZ FROM COMPRAS WHERE CODIGO = :CODIGO WITH LOCK"));
+                QStringLiteral("SELECT ATUALIZADO, CANCELADA_SEFAZ, NOTAFISCAL FROM COMPRAS WHERE CODIGO = :CODIGO WITH LOCK"));
     q.setInt(QStringLiteral("CODIGO"), ACompra);
-    q.open();
+    app::AbrirTravando(q);
     if (q.eof())
         throw core::Error(QStringLiteral("Compra %1 não encontrada.").arg(ACompra));
+    if (ANota)
+        *ANota = q.field(2).asString().trimmed();
     return {q.field(0).asString().trimmed().toUpper() == QLatin1String("SIM"),
             q.field(1).asString().trimmed().toUpper() == QLatin1String("SIM")};
 }
@@ -189,7 +187,55 @@ void EnsinarProdutos(db::Transaction& ATransacao, int ACompra)
     }
 }
 
+// Whether the purchase's posting was recorded per item (every posting since the record exists
+// writes each item's, 0 for an item that moved nothing).
+bool BaixaRegistrada(db::Transaction& ATransacao, int ACompra)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT COUNT(*) FROM COMPRAS_ITENS WHERE CODIGO = :CODIGO AND BAIXA_QTD IS NOT NULL"));
+    q.setInt(QStringLiteral("CODIGO"), ACompra);
+    q.open();
+    return q.field(0).asInt() > 0;
+}
+
+// What the posting entered, on each item: its product, the units and what each cost; 0 units on
+// an item that moved nothing.
+void RegistrarBaixa(db::Transaction& ATransacao, int ACompra, const QList<TMovimentacaoEstoque>& AMovimentos,
+                    const QList<int>& AItens)
+{
+    Executar(ATransacao,
+             QStringLiteral("UPDATE COMPRAS_ITENS SET BAIXA_PRODUTO = NULL, BAIXA_QTD = 0, BAIXA_VALOR = 0 "
+                            "WHERE CODIGO = :CODIGO"),
+             ACompra);
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("UPDATE COMPRAS_ITENS SET BAIXA_PRODUTO = :PRODUTO, BAIXA_QTD = :QTD, BAIXA_VALOR = :VALOR "
+                               "WHERE ID = :ID"));
+    for (int i = 0; i < AMovimentos.size(); ++i) {
+        q.clearParams();
+        q.setInt(QStringLiteral("PRODUTO"), AMovimentos[i].ProdutoID);
+        q.setCurrency(QStringLiteral("QTD"), core::Currency::fromDouble(AMovimentos[i].Quantidade));
+        q.setDouble(QStringLiteral("VALOR"), AMovimentos[i].ValorUnitario);
+        q.setInt(QStringLiteral("ID"), AItens[i]);
+        q.execute();
+    }
+}
+
 } // namespace
+
+QString TCompraBaixada::Texto(const QString& ANota)
+{
+    return QStringLiteral("A compra da Nota Fiscal Nº %1 já foi baixada no estoque (talvez em outro terminal): os seus "
+                          "itens, preços e faturas não mudam mais. Para alterá-los, estorne a compra antes.\r"
+                          "A tela foi atualizada.")
+        .arg(ANota);
+}
+
+void TLancamentoCompra::ExigirCompraNaoBaixada(db::Transaction& ATransacao, int ACompra)
+{
+    QString nota;
+    if (TravarCompra(ATransacao, ACompra, &nota).Baixada)
+        throw TCompraBaixada(TCompraBaixada::Texto(nota));
+}
 
 TLancamentoCompra::TLancamentoCompra(db::Database& ABanco) : FBanco(ABanco) {}
 
@@ -215,6 +261,7 @@ std::optional<TItemNaoVinculado> TLancamentoCompra::ItemNaoVinculado(int ACompra
 std::optional<TItemNaoVinculado> TLancamentoCompra::Gravar(int ACompra)
 {
     return EmTransacao(FBanco, [&](db::Transaction& t) -> std::optional<TItemNaoVinculado> {
+        ExigirCompraNaoBaixada(t, ACompra);
         if (auto item = PrimeiroNaoVinculado(t, ACompra))
             return item;
         Executar(t,
@@ -249,47 +296,84 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
         if (!fechamento && !baixada)
             return TResultadoEstoqueCompra::NaoBaixada;
 
+        // Every item goes in: an item unlinked after the recording (on another screen) stops the
+        // posting rather than being left out of it.
+        if (fechamento && PrimeiroNaoVinculado(t, ACompra))
+            return TResultadoEstoqueCompra::ItemNaoVinculado;
+
         QList<TMovimentacaoEstoque> movimentos;
-        QHash<int, double> precosVenda; // the grid's sale price per product (its last item's)
-        {
+        QList<int> itensMovidos;        // COMPRAS_ITENS.ID of each movement
+        QHash<int, double> precosVenda; // the sale price typed in the grid, per product (its last item's)
+        if (fechamento) {
             db::Query q(FBanco, t,
-                        QStringLiteral("SELECT CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_TOTAL, CI.DESCONTO_VLR, CI.LOTE, "
-                                       "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA, CI.PRC_VENDA FROM COMPRAS_ITENS CI "
+                        QStringLiteral("SELECT CI.ID, CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_TOTAL, CI.DESCONTO_VLR, CI.LOTE, "
+                                       "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA, CI.PRC_VENDA, CI.PRC_VENDA_DIGITADO, "
+                                       "CI.VL_ENCARGOS FROM COMPRAS_ITENS CI "
                                        "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO "
                                        "WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO, CI.ID"));
             q.setInt(QStringLiteral("ID_ENTRADA"), ACompra);
             for (q.open(); !q.eof(); q.next()) {
                 TMovimentacaoEstoque m;
-                m.ProdutoID = q.field(0).asInt();
-                m.Quantidade = q.field(1).asDouble();
-                m.ValorUnitario = CustoUnitario(q.field(2).asCurrency() - q.field(3).asCurrency(), q.field(1).asCurrency());
-                m.Lote = q.field(4).asString();
-                m.DataValidade = q.field(5).asDate();
-                const QString descricao = q.field(6).asString();
-                const QString referencia = q.field(7).asString();
-                if (!q.field(8).isNull() && q.field(8).asDouble() > 0)
-                    precosVenda.insert(m.ProdutoID, q.field(8).asDouble());
-                m.NumeroDocumento = QString::number(ACompra);
-                m.UsuarioID = AUsuarioID;
-                m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
-                m.ReferenciaID = ACompra;
-                if (fechamento) {
-                    m.TipoMovimento = masterdata::TTipoMovimento::tmEntrada;
-                    m.SubtipoMovimento = masterdata::TSubtipoMovimento::stCompra;
-                    m.Documento = QStringLiteral("ENTRADA-FECHA-%1").arg(ACompra);
-                    m.Observacao = QStringLiteral("Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Valor: %5 - Usuario: %6")
-                                       .arg(QStringLiteral("Entrada de mercadoria"), descricao, referencia,
-                                            Numero4(m.Quantidade), Numero4(m.ValorUnitario), ANomeUsuario);
-                } else {
-                    m.TipoMovimento = masterdata::TTipoMovimento::tmSaida;
-                    m.SubtipoMovimento = masterdata::TSubtipoMovimento::stDevolucao;
-                    m.Documento = QStringLiteral("ENTRADA-ESTORNO-%1").arg(ACompra);
-                    m.Observacao = QStringLiteral("Estorno Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Usuario: %5")
-                                       .arg(QStringLiteral("Estorno entrada de mercadoria"), descricao, referencia,
-                                            Numero4(m.Quantidade), ANomeUsuario);
-                }
+                itensMovidos << q.field(0).asInt();
+                m.ProdutoID = q.field(1).asInt();
+                m.Quantidade = q.field(2).asDouble();
+                // One rule with the purchase grid: the line less its discount plus its charges,
+                // over the units it brings in.
+                m.ValorUnitario = CustoUnidadeEstoque(q.field(3).asCurrency() - q.field(4).asCurrency()
+                                                          + q.field(11).asCurrency(),
+                                                      q.field(2).asCurrency());
+                m.Lote = q.field(5).asString();
+                m.DataValidade = q.field(6).asDate();
+                if (q.field(10).asString().trimmed().toUpper() == QLatin1String("SIM") && !q.field(9).isNull()
+                    && q.field(9).asDouble() > 0)
+                    precosVenda.insert(m.ProdutoID, q.field(9).asDouble());
+                m.Observacao = QStringLiteral("Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Valor: %5 - Usuario: %6")
+                                   .arg(QStringLiteral("Entrada de mercadoria"), q.field(7).asString(), q.field(8).asString(),
+                                        Numero4(m.Quantidade), Numero4(m.ValorUnitario), ANomeUsuario);
+                m.TipoMovimento = masterdata::TTipoMovimento::tmEntrada;
+                m.SubtipoMovimento = masterdata::TSubtipoMovimento::stCompra;
+                m.Documento = QStringLiteral("ENTRADA-FECHA-%1").arg(ACompra);
                 movimentos << m;
             }
+        } else {
+            // What the posting entered, as it recorded it per item: the items' links may have
+            // changed since, and the reversal takes out exactly what went in. A purchase posted
+            // before the posting was recorded (no item has a record) is reversed by its links.
+            const bool registrada = BaixaRegistrada(t, ACompra);
+            db::Query q(FBanco, t,
+                        registrada
+                            ? QStringLiteral("SELECT CI.ID, CI.BAIXA_PRODUTO, CI.BAIXA_QTD, CI.BAIXA_VALOR, CI.LOTE, "
+                                             "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
+                                             "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.BAIXA_PRODUTO "
+                                             "WHERE CI.CODIGO = :ID_ENTRADA AND CI.BAIXA_QTD > 0 ORDER BY P.DESCRICAO, CI.ID")
+                            : QStringLiteral("SELECT CI.ID, CI.IDPRODUTO, CI.QTD_SALDO, "
+                                             "(COALESCE(CI.VL_TOTAL, 0) - COALESCE(CI.DESCONTO_VLR, 0)) / CI.QTD_SALDO, "
+                                             "CI.LOTE, CI.VALIDADE, P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
+                                             "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO "
+                                             "WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO, CI.ID"));
+            q.setInt(QStringLiteral("ID_ENTRADA"), ACompra);
+            for (q.open(); !q.eof(); q.next()) {
+                TMovimentacaoEstoque m;
+                itensMovidos << q.field(0).asInt();
+                m.ProdutoID = q.field(1).asInt();
+                m.Quantidade = q.field(2).asDouble();
+                m.ValorUnitario = q.field(3).asCurrency().rounded(4).toDouble();
+                m.Lote = q.field(4).asString();
+                m.DataValidade = q.field(5).asDate();
+                m.Observacao = QStringLiteral("Estorno Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Usuario: %5")
+                                   .arg(QStringLiteral("Estorno entrada de mercadoria"), q.field(6).asString(),
+                                        q.field(7).asString(), Numero4(m.Quantidade), ANomeUsuario);
+                m.TipoMovimento = masterdata::TTipoMovimento::tmSaida;
+                m.SubtipoMovimento = masterdata::TSubtipoMovimento::stDevolucao;
+                m.Documento = QStringLiteral("ENTRADA-ESTORNO-%1").arg(ACompra);
+                movimentos << m;
+            }
+        }
+        for (TMovimentacaoEstoque& m : movimentos) {
+            m.NumeroDocumento = QString::number(ACompra);
+            m.UsuarioID = AUsuarioID;
+            m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
+            m.ReferenciaID = ACompra;
         }
         if (movimentos.isEmpty())
             return TResultadoEstoqueCompra::SemItens;
@@ -300,8 +384,15 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
             if (AProgresso)
                 AProgresso(AFeitos, total);
         });
-        if (fechamento)
+        if (fechamento) {
             PrecosDaCompra(t, movimentos, precosVenda);
+            RegistrarBaixa(t, ACompra, movimentos, itensMovidos);
+        } else {
+            Executar(t,
+                     QStringLiteral("UPDATE COMPRAS_ITENS SET BAIXA_PRODUTO = NULL, BAIXA_QTD = NULL, BAIXA_VALOR = NULL "
+                                    "WHERE CODIGO = :CODIGO"),
+                     ACompra);
+        }
         db::Query sp(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
         sp.setInt(QStringLiteral("NCOMPRA"), ACompra);
         sp.setString(QStringLiteral("ACAO"), fechamento ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));

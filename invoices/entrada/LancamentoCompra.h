@@ -10,13 +10,15 @@
 //
 // Deleting takes the purchase's titles, items and row in one transaction, and is refused while the
 // purchase is posted or when one of its titles was paid, wholly or in part.
+#include "platform/core/Errors.h"
+
 #include <QDate>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-namespace tolv::db { class Database; }
+namespace tolv::db { class Database; class Transaction; }
 
 namespace tolv::invoices {
 
@@ -35,7 +37,18 @@ enum class TResultadoEstoqueCompra {
     SemItens,   // no linked item with a quantity to move: nothing done
     JaBaixada,  // posting a purchase already posted: nothing done
     NaoBaixada, // reversing a purchase that is not posted: nothing done
-    CanceladaNaSefaz // posting a purchase whose NF-e its supplier cancelled: nothing done
+    CanceladaNaSefaz, // posting a purchase whose NF-e its supplier cancelled: nothing done
+    ItemNaoVinculado  // posting a purchase with an item not linked to a product: nothing done
+};
+
+// An item, price or title write refused because the purchase is posted (read again under its
+// row's lock, whatever the screen had loaded): its items change only through its reversal.
+class TCompraBaixada : public core::Error
+{
+public:
+    using core::Error::Error;
+    // The words of the refusal, for the purchase of note ANota.
+    static QString Texto(const QString& ANota);
 };
 
 enum class TResultadoExclusaoCompra { Excluida, Baixada };
@@ -44,6 +57,11 @@ class TLancamentoCompra
 {
 public:
     explicit TLancamentoCompra(db::Database& ABanco);
+
+    // Locks the purchase's row in ATransacao until it ends and raises TCompraBaixada when it is
+    // posted: what every write of its items, their prices and its titles runs first, in the
+    // transaction of the write, so a posting on another terminal is either seen or waits for it.
+    static void ExigirCompraNaoBaixada(db::Transaction& ATransacao, int ACompra);
 
     // True when the supplier has a posted purchase of that note number and series.
     bool SQLCheckBaixaNFe(int AFornecedor, int ANota, int ASerie);
@@ -60,13 +78,19 @@ public:
     // decimals, in a transaction of its own (Gravar does the same inside its own).
     void CalcularSaldoItens(int ACompra);
 
-    // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase's linked items whose
-    // QTD_SALDO is above 0, and runs SPCOMPRA_ESTOQUE ('BAIXAR' / 'ESTORNAR'), all in one
-    // transaction. The movement carries the user's key and name. Posting also sets each product's
-    // purchase price to what one unit of stock cost, its cost price by its cost margin, its sale
-    // price to the item's (PRC_VENDA, as the grid showed it; the product's own stays when the item
-    // has none) and its profit margin from that price; a reversal leaves the prices. Raises the stock service's error
-    // (core::Error) or the database's, and then nothing is kept. AProgresso hears (done, total).
+    // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase, and runs
+    // SPCOMPRA_ESTOQUE ('BAIXAR' / 'ESTORNAR'), all in one transaction under the purchase row's
+    // lock. Posting needs every item linked (else ItemNaoVinculado) and moves each item whose
+    // QTD_SALDO is above 0, each unit valued at what it cost the shop (the line less its discount
+    // plus what the note bills for it, over its units), and records on each item what it entered
+    // (product, units, unit value). The reversal takes out exactly that record, whatever the items
+    // were linked to since (a purchase posted before the record existed: by its links). The
+    // movement carries the user's key and name. Posting also sets each product's purchase price
+    // to what one unit of stock cost, its cost price by its cost margin, its sale price to the one
+    // typed in the purchase grid (PRC_VENDA_DIGITADO; an item whose price nobody typed leaves the
+    // register's) and its profit margin from that price; a reversal leaves the prices. Raises the
+    // stock service's error (core::Error) or the database's, and then nothing is kept. AProgresso
+    // hears (done, total).
     TResultadoEstoqueCompra AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao, int AUsuarioID,
                                                     const QString& ANomeUsuario,
                                                     const std::function<void(int, int)>& AProgresso = {});

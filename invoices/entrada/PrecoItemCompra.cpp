@@ -35,13 +35,25 @@ std::optional<TCampoPreco> CampoPrecoPorNome(const QString& ACampo)
     return std::nullopt;
 }
 
+double CustoUnidadeEstoque(core::Currency ACustoLinha, core::Currency AUnidades)
+{
+    if (AUnidades <= core::Currency())
+        return 0;
+    return (ACustoLinha / AUnidades).toDouble();
+}
+
 double CustoUnidadeVenda(const TPrecoItemCompra& AItem)
 {
-    // The line's discount is spread over its quantity; a line without quantity has no unit share.
-    const double descontoUnidade = AItem.Quantidade > 0 ? AItem.DescontoVlr / AItem.Quantidade : 0.0;
-    const double liquido = AItem.VlUnitario - descontoUnidade;
+    // The line's discount and charges are spread over its quantity; a line without quantity has
+    // no unit share. Worked in exact decimals on the line, as the posting values its units.
     const double fracao = AItem.QtdeFracionado.value_or(0);
-    return Arredondar(fracao > 0 ? liquido / fracao : liquido, 4);
+    if (AItem.Quantidade <= 0)
+        return Arredondar(fracao > 0 ? AItem.VlUnitario / fracao : AItem.VlUnitario, 4);
+    const double linha = AItem.VlTotal > 0 ? AItem.VlTotal : AItem.VlUnitario * AItem.Quantidade;
+    return CustoUnidadeEstoque(core::Currency::fromDouble(linha)
+                                   - core::Currency::fromDouble(AItem.DescontoVlr)
+                                   + core::Currency::fromDouble(AItem.VlEncargos),
+                               core::Currency::fromDouble(AItem.Quantidade * (fracao > 0 ? fracao : 1.0)));
 }
 
 namespace {

@@ -53,6 +53,7 @@ bool TProduto::GetByCodFornecedor(db::Transaction& ATransacao, int aIDFornecedor
     CFOPExterior = campo("CFOP_EXPORTACAO").asInt();
     CFOPSaiExtNaoContr = campo("CFOP_FORA_NAO_CONT").asInt();
     MG_LUCRO = campo("MG_LUCRO").asCurrency();
+    MG_CUSTO = campo("MG_CUSTO").asCurrency();
     PRC_VENDA = campo("PRC_VENDA").asCurrency();
     QtdFracao = campo("QTD_FRACAO").asCurrency();
     IBPT.GetIBPT(ATransacao, NCM, EXTIPI, Origem);

@@ -43,6 +43,7 @@ struct TProduto
     int CFOPSaiIntNaoContr = 0;
     int CFOPSaiExtNaoContr = 0;
     core::Currency MG_LUCRO;
+    core::Currency MG_CUSTO;
     core::Currency PRC_VENDA;
     core::Currency QtdFracao; // sale units in one purchase unit
 

@@ -12,6 +12,15 @@ namespace tolv::invoices {
 
 namespace {
 
+// ATexto ended by one full stop: a cause already ending with one ("... erro HTTP 500.") takes none.
+QString comPonto(const QString& ATexto)
+{
+    const QString texto = ATexto.trimmed();
+    return texto.endsWith(QLatin1Char('.')) || texto.endsWith(QLatin1Char('!')) || texto.endsWith(QLatin1Char('?'))
+               ? texto
+               : texto + QLatin1Char('.');
+}
+
 QString reais(core::Currency AValor)
 {
     return QStringLiteral("R$ ") + core::formatNumber(AValor.toDouble(), 2);
@@ -105,10 +114,11 @@ TSituacaoConsultada TSituacaoCompra::Consultar(int ACompra, const TConsulta& ACo
         break;
     case TSituacaoNFeFornecedor::SemResposta:
         resultado.Falha = consulta.Falha.trimmed().isEmpty() ? QStringLiteral("sem resposta") : consulta.Falha.trimmed();
-        resultado.Texto = QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº %1 do fornecedor")
-                              .arg(nota)
-                          + (consulta.Falha.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + consulta.Falha.trimmed())
-                          + QLatin1Char('.') + IdentificacaoDocumento({}, chave);
+        resultado.Texto = comPonto(QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº %1 do fornecedor")
+                                       .arg(nota)
+                                   + (consulta.Falha.trimmed().isEmpty() ? QString()
+                                                                         : QStringLiteral(": ") + consulta.Falha.trimmed()))
+                          + IdentificacaoDocumento({}, chave);
         break;
     }
     return resultado;
@@ -158,12 +168,16 @@ QList<TCompraCancelada> TSituacaoCompra::MarcarCancelada(const QString& AChave)
 
 QString TSituacaoCompra::TextoCancelada(const TCompraCancelada& ACompra)
 {
-    QString texto = QStringLiteral("A NF-e nº %1 do fornecedor foi CANCELADA na SEFAZ.\r\nChave: %2\r\n\r\n"
-                                   "A compra %3 ficou marcada como cancelada e não entra mais no estoque.")
-                        .arg(ACompra.NotaFiscal, ACompra.Chave)
-                        .arg(ACompra.Compra);
+    QString texto = QStringLiteral("A NF-e nº %1 do fornecedor foi CANCELADA na SEFAZ.\r\nChave: %2\r\n\r\n")
+                        .arg(ACompra.NotaFiscal, ACompra.Chave);
+    // Posted or not, the box says what the stock holds: a posted purchase's goods are in it until
+    // the reversal takes them out.
     if (ACompra.Lancada)
-        texto += QStringLiteral("\r\nO estoque desta compra JÁ FOI LANÇADO: use \"Estornar\" para retirá-lo.");
+        texto += QStringLiteral("A compra %1 ficou marcada como cancelada e não será lançada de novo no estoque.\r\n"
+                                "O estoque desta compra JÁ FOI LANÇADO: use \"Estornar\" para retirá-lo.")
+                     .arg(ACompra.Compra);
+    else
+        texto += QStringLiteral("A compra %1 ficou marcada como cancelada e não entra no estoque.").arg(ACompra.Compra);
     if (!ACompra.EmAberto.isZero())
         texto += QStringLiteral("\r\nOs títulos a pagar desta compra têm %1 em aberto: exclua a compra (ou os títulos) "
                                 "para não pagar uma nota cancelada.")
@@ -187,7 +201,7 @@ QString TSituacaoCompra::PerguntaSemResposta(const TConferenciaNFeFornecedor::TC
     QString texto = QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº %1 do fornecedor").arg(ANota);
     if (!AConsulta.Falha.trimmed().isEmpty())
         texto += QStringLiteral(": ") + AConsulta.Falha.trimmed();
-    texto += QStringLiteral(".\r\nSe o fornecedor a cancelou, o estoque e os títulos desta compra ficarão errados.\r\n\r\n"
+    texto = comPonto(texto) + QStringLiteral("\r\nSe o fornecedor a cancelou, o estoque e os títulos desta compra ficarão errados.\r\n\r\n"
                             "Lançar a compra no estoque mesmo assim?");
     return texto;
 }

@@ -12,6 +12,7 @@ namespace {
 const QString kIdProduto = QStringLiteral("IDPRODUTO");
 const QString kAssociar = QStringLiteral("ASSOCIAR_AUTO");
 const QString kProduto = QStringLiteral("PRODUTO");
+const QString kDigitado = QStringLiteral("PRC_VENDA_DIGITADO");
 
 QVariant QuatroCasas(const std::optional<double>& AValor)
 {
@@ -43,13 +44,22 @@ TPrecoItemCompra TVinculoItemCompra::Preco(double AMgCusto) const
     TPrecoItemCompra item;
     item.VlUnitario = v("VL_UNITARIO").toDouble();
     item.Quantidade = v("QUANTIDADE").toDouble();
+    item.VlTotal = v("VL_TOTAL").toDouble();
     item.DescontoVlr = v("DESCONTO_VLR").toDouble();
+    // A purchase imported before the charges were kept has none.
+    if (FItens.fieldIndex(QStringLiteral("VL_ENCARGOS")) >= 0)
+        item.VlEncargos = v("VL_ENCARGOS").toDouble();
     item.QtdeFracionado = ValorOpcional(v("QTDE_FRACIONADO"));
     item.VlrFracionado = ValorOpcional(v("VLR_FRACIONADO"));
     item.MgLucro = ValorOpcional(v("MG_LUCRO"));
     item.PrcVenda = ValorOpcional(v("PRC_VENDA"));
     item.MgCusto = AMgCusto;
     return item;
+}
+
+void TVinculoItemCompra::MarcarPrecoDigitado()
+{
+    FItens.setValue(kDigitado, QStringLiteral("SIM"));
 }
 
 void TVinculoItemCompra::GravarPreco(const TPrecoItemCompra& APreco)
@@ -62,6 +72,8 @@ void TVinculoItemCompra::GravarPreco(const TPrecoItemCompra& APreco)
 void TVinculoItemCompra::PrecoDoProduto(const std::optional<double>& AMgLucro, const std::optional<double>& APrcVenda,
                                         double AMgCusto)
 {
+    // The product's own price: nothing typed, so the posting leaves the register's price as it is.
+    FItens.setValue(kDigitado, QStringLiteral("NAO"));
     FItens.setValue(QStringLiteral("MG_LUCRO"), QuatroCasas(AMgLucro));
     FItens.setValue(QStringLiteral("PRC_VENDA"), QuatroCasas(APrcVenda));
     TPrecoItemCompra preco = Preco(AMgCusto);

@@ -63,6 +63,9 @@ public:
     TPrecoItemCompra Preco(double AMgCusto) const;
     // Writes the fraction value, margin and sale price of APreco into the current item (in edit).
     void GravarPreco(const TPrecoItemCompra& APreco);
+    // Marks the current item's sale price (in edit) as typed in the grid: the one price the posting
+    // gives the product. A link marks it not typed (the product's own price).
+    void MarcarPrecoDigitado();
     // Empties IDPRODUTO and sets ASSOCIAR_AUTO 'NAO'; PRODUTO keeps its value.
     void Desvincular();
     // Every item, from the first; the current row is back on the first item after.

@@ -201,6 +201,21 @@ TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)
     EXPECT_EQ(coluna(frm.QryCarteira), todosAbertos);
 }
 
+// A title written elsewhere while the screen is open (a purchase's duplicates) is listed as soon as
+// the screen comes back into view (its tab chosen again), the current title staying current.
+TEST_F(FrmContasTest, PagarListaOTituloNovoAoVoltarATela)
+{
+    TFrmContaPagar frm;
+    frm.show();
+    ASSERT_TRUE(frm.QryCarteira.locate("DOCUMENTO", "P2-A"));
+    frm.hide();
+    pagar(99, 1, 2, "NOVO", "2027-01-05");
+    frm.show();
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"NOVO", "P3-A", "P1-B", "P2-A", "P1-A"}));
+    EXPECT_EQ(frm.QryCarteira.value("DOCUMENTO").toString(), "P2-A");
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" # ").toStdString();
+}
+
 TEST_F(FrmContasTest, PagarSemCaixaSoIncluiEEditaComCaixaBaixaEEstorna)
 {
     TFrmContaPagar frm;

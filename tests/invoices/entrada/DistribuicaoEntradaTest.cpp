@@ -417,6 +417,86 @@ TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemC
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
 }
 
+// A note in which the shop is not the buyer, by key and by NSU: the supplier's note of entry
+// (tpNF 0, goods it takes back or buys from the shop) and a return it sends (finNFe 4) are refused
+// in words, their XML kept, and nothing is written (no supplier, purchase, item or title).
+TEST_F(DistribuicaoEntradaTest, NotaEmQueALojaNaoCompraERecusadaPelaChaveEPeloNSU)
+{
+    executar(QStringLiteral("DELETE FROM CAD_FORNECEDOR"));
+    const Trocas entrada{{"<tpNF>1</tpNF>", "<tpNF>0</tpNF>"}};
+    const Trocas devolucao{{"<finNFe>1</finNFe>", "<finNFe>4</finNFe>"}};
+    const QString texto = kCaixa + QStringLiteral("A NF-e nº 45871 de CNPJ 11.222.333/0001-81 é uma nota de %1: nela a "
+                                                  "empresa não é a compradora das mercadorias, e a nota não é lançada como "
+                                                  "compra (nem estoque, nem contas a pagar).\r\nO XML fica guardado, mas não "
+                                                  "é importado como compra.\r\nProcesso cancelado.");
+    const QString deEntrada = texto.arg(QStringLiteral("ENTRADA do próprio emitente (tpNF 0)"));
+
+    // By key.
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST, entrada))));
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(caixas(), QStringList{deEntrada + QStringLiteral("\r\nChave: ") + grupos(kChaveST)})
+        << caixas().join('\n').toStdString();
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("0"));
+
+    // By NSU: both refused, the batch goes on.
+    presenter.clear();
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
+                       docZip(5, "procNFe_v4.00.xsd", procNFe(kNotaST, entrada))
+                           + docZip(6, "procNFe_v4.00.xsd", procNFe(kNotaST, devolucao))));
+    distribuicao->DistrDFePorUltNSU();
+    const QStringList mostradas = caixas();
+    ASSERT_EQ(mostradas.size(), 2) << mostradas.join('\n').toStdString();
+    EXPECT_TRUE(mostradas[0].startsWith(deEntrada)) << mostradas[0].toStdString();
+    EXPECT_TRUE(mostradas[1].startsWith(texto.arg(QStringLiteral("DEVOLUÇÃO (finNFe 4)")))) << mostradas[1].toStdString();
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("0"));
+    EXPECT_EQ(estoque(), QStringLiteral("0/0"));
+}
+
+// A Ciência SEFAZ registered for a key is kept: the key asked again (its document still held back)
+// neither asks nor sends it again. One registered elsewhere (unknown here) is sent, and SEFAZ's 573
+// is told as already registered.
+TEST_F(DistribuicaoEntradaTest, CienciaJaRegistradaNaoEPerguntadaNemEnviadaDeNovo)
+{
+    EventosSefaz eventos;
+    servicoDeEventos(eventos);
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST))));
+    const QString retida = kCaixa + QStringLiteral("A Ciência da Operação desta NF-e foi registrada, mas a SEFAZ ainda não "
+                                                   "liberou o XML completo.\r\nChave: ")
+                           + grupos(kChaveST) + QStringLiteral("\r\nUse \"Baixar Nota pela Chave\" de novo em alguns minutos.");
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).size(), 1);
+    EXPECT_EQ(eventos.recebidos(), 1);
+    EXPECT_EQ(caixas(), QStringList{retida});
+
+    // Asked again: nothing asked, nothing sent.
+    presenter.clear();
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+    EXPECT_EQ(eventos.recebidos(), 1);
+    EXPECT_EQ(caixas(), QStringList{retida});
+
+    // Registered by another program: asked, sent, and the 573 said as such.
+    executar(QStringLiteral("DELETE FROM NFE_CIENCIA_REGISTRADA"));
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(eventos.recebidos(), 2);
+    ASSERT_EQ(caixas().size(), 2) << caixas().join('\n').toStdString();
+    EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("A Ciência da Operação desta NF-e já estava registrada na "
+                                                                    "SEFAZ (573 - ")))
+        << caixas().first().toStdString();
+    EXPECT_EQ(caixas().last(), retida);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFE_CIENCIA_REGISTRADA")), QStringLiteral("1"));
+}
+
 // A note already entered is told by the key alone, with SEFAZ in reach or not: nothing is
 // downloaded, asked or written (its file stays as the user left it).
 TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
@@ -1827,14 +1907,15 @@ TEST_F(DistribuicaoEntradaTest, ResumoPeloNSUOfereceACienciaImportaANotaEGuardaO
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
 
     // Released: the next query brings the summary again, its document is imported and the last
-    // NSU moves past it. The Ciência already registered is taken as registered (573).
+    // NSU moves past it. The Ciência already registered is neither asked nor sent again.
     presenter.clear();
     libera = true;
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
-    presenter.answer(true);
+    const int pedidosDeEvento = eventos.recebidos();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(perguntas(), (QStringList{QStringLiteral("Ciência da Operação"), QStringLiteral("Confirmação")}));
+    EXPECT_EQ(perguntas(), QStringList{QStringLiteral("Confirmação")});
+    EXPECT_EQ(eventos.recebidos(), pedidosDeEvento);
     EXPECT_EQ(eventos.registrados().size(), 1);
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveSerie2, kChaveST}));
     EXPECT_TRUE(caixas().contains(kCaixa + QStringLiteral("XML importado com sucesso!"))) << caixas().join('\n').toStdString();

@@ -181,7 +181,9 @@ TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
               (QStringList{
                   QStringLiteral("<null>|NAO|BZ-01|BZ-01|<null>|<null>|<null>|BEZERRO NELORE|UN|10.0000|SEM GTIN|12.0000|"
                                  "120.0000|1.2000|10.0000|LT-77|10.000|15/01/2026|15/01/2025|01012100|5102|102|2102|0|0|7|0|-1"),
-                  QStringLiteral("30|SIM|RAC-1|RAC-1|40.0000|25.9000|20.0000|RACAO BOVINA 20KG|SC|15.0000|7890000000017|"
+                  // The product's price and the margin it makes on this purchase's cost (198,00 over
+                  // 300 units: 0,66 a unit), as the posting leaves it.
+                  QStringLiteral("30|SIM|RAC-1|RAC-1|3824.2424|25.9000|20.0000|RACAO BOVINA 20KG|SC|15.0000|7890000000017|"
                                  "12.0000|180.0000|1.2000|10.0000|<null>|<null>|<null>|<null>|23099090|5102|102|2102|0|0|7|0|-1")}));
 }
 
@@ -220,6 +222,18 @@ TEST_F(ImportacaoCompraXMLTest, RecusasNaoGravamNada)
          {{"<IE>244123456119</IE>", "<IE>244.123.456.000</IE>"}},
          kCaixa + QStringLiteral("Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE Empresa: "
                         "244123456119\r\nIE XML: 244123456000\r\nProcesso cancelado.")},
+        // The shop is not the buyer: the supplier's note of entry (goods it takes back, CFOP 2202,
+        // or buys from the shop) and a return the supplier sends.
+        {"the supplier's note of entry",
+         {{"<tpNF>1</tpNF>", "<tpNF>0</tpNF>"}, {"<CFOP>5403</CFOP>\n          <uCom>FD</uCom>", "<CFOP>1202</CFOP>\n          <uCom>FD</uCom>"}},
+         kCaixa + QStringLiteral("A NF-e nº 45871 de CNPJ 11.222.333/0001-81 é uma nota de ENTRADA do próprio emitente (tpNF 0): "
+                                 "nela a empresa não é a compradora das mercadorias, e a nota não é lançada como compra (nem "
+                                 "estoque, nem contas a pagar).\r\nProcesso cancelado.")},
+        {"a return the supplier sends",
+         {{"<finNFe>1</finNFe>", "<finNFe>4</finNFe>"}},
+         kCaixa + QStringLiteral("A NF-e nº 45871 de CNPJ 11.222.333/0001-81 é uma nota de DEVOLUÇÃO (finNFe 4): nela a empresa "
+                                 "não é a compradora das mercadorias, e a nota não é lançada como compra (nem estoque, nem "
+                                 "contas a pagar).\r\nProcesso cancelado.")},
         {"third item CFOP not a number",
          {{"<CFOP>5405</CFOP>\n          <uCom>UN</uCom>", "<CFOP>54O5</CFOP>\n          <uCom>UN</uCom>"}},
          kCaixa + QStringLiteral("Erro geral na importação Produto: AGUA MINERAL 20L RETORNAVEL'54O5' não é um número inteiro "

@@ -6,6 +6,7 @@
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/LancamentoCompra.h"
 #include "invoices/entrada/VinculoItemCompra.h"
 #include "masterdata/produtos/FrmCadProdutos.h"
 #include "platform/ui/DataGrid.h"
@@ -124,9 +125,9 @@ TEST_F(ItensCompraTelaTest, PesquisarVinculaEAFracaoDeUmProdutoNaoPassaAoSeguint
     pesquisarPorCodigo(QStringLiteral("UN-2"));
     EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
                                    "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")),
-              // The product's price, and the margin it makes on this purchase's cost (1,00 a unit of
-              // the box, 12,00 the sack: a price below the cost makes 0).
-              (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|400.0000|5.0000"),
+              // The product's price, and the margin it makes on this purchase's cost (1,10 a unit of
+              // the box with its share of the freight, 13,20 the sack: a price below the cost makes 0).
+              (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|354.5455|5.0000"),
                            QStringLiteral("51|SIM|UN-2|<null>|0.0000|5.0000")}));
 
     // A linked item is not searched again.
@@ -280,13 +281,13 @@ TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
     const int fracao = kFracao, lucro = kLucro, preco = kPreco;
     digitar(lucro, QStringLiteral("50"), preco);
     EXPECT_EQ(itens(QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), VLR_FRACIONADO")).first(),
-              QStringLiteral("50.0000|18.0000|<null>"));
+              QStringLiteral("50.0000|19.8000|<null>"));
     digitar(preco, QStringLiteral("15"), lucro);
     EXPECT_EQ(itens(QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")).first(),
-              QStringLiteral("25.0000|15.0000"));
+              QStringLiteral("13.6364|15.0000"));
     digitar(fracao, QStringLiteral("12"), -1);
     EXPECT_EQ(itens(QStringLiteral("CAST(CAST(VLR_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")).first(),
-              QStringLiteral("1.0000|1.2500"));
+              QStringLiteral("1.1000|1.2500"));
 
     // A posted purchase's items are read-only.
     executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :P0"), {compra});
@@ -402,6 +403,107 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
     botao("btnConfirmarCompra")->click();
     EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada."));
     EXPECT_EQ(saldos(), QStringLiteral("120 15"));
+}
+
+// Two screens on one purchase, as two terminals hold them: one posts; the others, opened before the
+// posting, try to unlink, relink, type a price and a duplicate: every write reads the purchase again
+// under its row's lock and is refused in words, the posted items and titles stay as they were, and
+// the reversal takes out exactly what went in.
+TEST_F(ItensCompraTelaTest, TelaAbertaAntesDaBaixaNaoMudaACompraBaixada)
+{
+    abrirFrete();
+    produto(50, QStringLiteral("CX-1"), QString(), 12);
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    produto(52, QStringLiteral("OUTRO"), QStringLiteral("7892222222222"), 0);
+    pesquisarPorCodigo(QStringLiteral("CX-1"));
+    frm->QryEntradaItem.setCurrentRow(1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    auto abrirOutra = [&] {
+        auto tela = std::make_unique<TFrmNfeEntrada>();
+        tela->show();
+        tela->AbrirCompra(compra);
+        return tela;
+    };
+    auto precos = abrirOutra();
+    auto faturas = abrirOutra();
+    auto botoes = abrirOutra();
+
+    botao("btnGravar")->click();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    ASSERT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada.")) << caixas().join('\n').toStdString();
+    auto saldos = [&] { return linhas(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS ORDER BY CODIGO")).join(QLatin1Char(' ')); };
+    EXPECT_EQ(saldos(), QStringLiteral("120 15 0"));
+    const QString colunas = QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                           "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                           "CAST(CAST(QTD_SALDO AS NUMERIC(18,4)) AS VARCHAR(30))");
+    const QStringList baixados = itens(colunas);
+    const QString titulos = QStringLiteral("SELECT DOCUMENTO, VENCIMENTO, CAST(VALOR AS NUMERIC(18,2)) FROM FIN_CTAPAGAR "
+                                           "WHERE IDCOMPRA = :P0 ORDER BY CODIGO");
+    const QStringList titulosBaixados = linhas(titulos, {compra});
+    const QString recusa = kCaixa + invoices::TCompraBaixada::Texto(QStringLiteral("1234"));
+
+    // A price typed on a stale screen: refused when it is written, the screen then shows the
+    // purchase as it stands (read-only).
+    presenter.clear();
+    {
+        auto* grade = precos->findChild<ui::DataGrid*>(QStringLiteral("grdItens"));
+        ui::DataSetModel* modelo = grade->dataModel();
+        ASSERT_TRUE(modelo->flags(modelo->index(0, kLucro)) & Qt::ItemIsEditable);
+        grade->setFocus();
+        grade->setCurrentIndex(modelo->index(0, kLucro));
+        QTest::keyClick(grade, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(0, kLucro)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("90"));
+        grade->setCurrentIndex(modelo->index(0, kPreco));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(caixas(), QStringList{recusa});
+        EXPECT_FALSE(precos->QryEntradaItem.isEditing());
+        EXPECT_FALSE(modelo->flags(modelo->index(0, kLucro)) & Qt::ItemIsEditable);
+    }
+
+    // A duplicate typed on another: refused when its row is left.
+    presenter.clear();
+    {
+        faturas->findChild<QStackedWidget*>(QStringLiteral("pgLancamento"))
+            ->setCurrentWidget(faturas->findChild<QWidget*>(QStringLiteral("tabFaturas")));
+        auto* grade = faturas->findChild<ui::DataGrid*>(QStringLiteral("grdFaturas"));
+        ui::DataSetModel* modelo = grade->dataModel();
+        const int valorColuna = 2;
+        grade->setFocus();
+        grade->setCurrentIndex(modelo->index(0, valorColuna));
+        QTest::keyClick(grade, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(0, valorColuna)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("1"));
+        grade->setCurrentIndex(modelo->index(1, valorColuna));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(caixas(), QStringList{recusa});
+    }
+
+    // An item write itself (a link or an unlink between the screen's look and its write).
+    botoes->QryEntradaItem.setCurrentRow(0);
+    EXPECT_THROW(invoices::TVinculoItemCompra(botoes->QryEntradaItem).Desvincular(), invoices::TCompraBaixada);
+    QCoreApplication::processEvents();
+    // The buttons read the purchase again before asking anything.
+    for (const char* nome : {"btnDesvincular", "btnDesvTodos", "btnPesquisar", "btnCadastrar"}) {
+        presenter.clear();
+        botoes->findChild<QPushButton*>(QLatin1String(nome))->click();
+        EXPECT_EQ(caixas(), QStringList{QStringLiteral("Nota Fiscal|Nota Fiscal de Nº: 1234 já foi importada e baixada.")}) << nome;
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << nome;
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()) << nome;
+    }
+    EXPECT_EQ(itens(colunas), baixados);
+    EXPECT_EQ(linhas(titulos, {compra}), titulosBaixados);
+
+    // The reversal takes out exactly what went in.
+    presenter.clear();
+    frm->AbrirCompra(compra);
+    presenter.answer(true);
+    botao("btnEstornar")->click();
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi estornada."));
+    EXPECT_EQ(saldos(), QStringLiteral("0 0 0"));
 }
 
 // Before a purchase enters stock SEFAZ is asked about its NF-e: one the supplier cancelled is
@@ -530,17 +632,18 @@ TEST_F(ItensCompraTelaTest, PrecoDigitadoEOQueOProdutoRecebeComAMesmaMargemNasDu
                                                 "FROM CAD_PRODUTOS WHERE CODIGO = 70")
                                      .arg(precoItem);
 
-    // Linked: 12,00 a box of 8 is 1,50 a unit, 1,65 with the cost margin; 2,50 on it is 51,5152 %.
+    // Linked: 13,20 a box of 8 (12,00 and its 1,20 of freight) is 1,65 a unit, 1,815 with the
+    // cost margin; 2,50 on it is 37,741 %.
     pesquisarPorCodigo(QStringLiteral("BZ-70"));
-    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("51.5152|2.5000"));
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("37.7410|2.5000"));
 
-    // 3,00 typed: 81,8182 % on 1,65.
+    // 3,00 typed: 65,2893 % on 1,815.
     frm->QryEntradaItem.setCurrentRow(0);
     digitar(kPreco, QStringLiteral("3"), kLucro);
-    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("81.8182|3.0000"));
-    // A margin typed gives a price in cents and the margin that price makes: 1,65 x 1,2 = 1,98.
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("65.2893|3.0000"));
+    // A margin typed gives a price in cents and the margin that price makes: 1,815 x 1,2 = 2,18.
     digitar(kLucro, QStringLiteral("20"), kPreco);
-    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("20.0000|1.9800"));
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("20.1102|2.1800"));
     digitar(kPreco, QStringLiteral("3"), kLucro);
 
     frm->QryEntradaItem.setCurrentRow(1);
@@ -549,9 +652,9 @@ TEST_F(ItensCompraTelaTest, PrecoDigitadoEOQueOProdutoRecebeComAMesmaMargemNasDu
     presenter.answer(true);
     botao("btnConfirmarCompra")->click();
     ASSERT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada.")) << caixas().join('\n').toStdString();
-    // The register: cost price 1,65, the margin the grid showed, the price typed.
-    EXPECT_EQ(linhas(precoProduto), QStringList{QStringLiteral("1.6500|81.8182|3.0000")});
-    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("81.8182|3.0000"));
+    // The register: cost price 1,815, the margin the grid showed, the price typed.
+    EXPECT_EQ(linhas(precoProduto), QStringList{QStringLiteral("1.8150|65.2893|3.0000")});
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("65.2893|3.0000"));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "invoices/entrada/SituacaoCompra.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 
+#include <functional>
+#include <initializer_list>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -139,8 +142,9 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), "
                                     "CAST(CAST(VALOR_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)), DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, "
                                     "LOTE, DATA_VALIDADE, ORIGEM_MOVIMENTO, REFERENCIA_ID FROM MOV_ESTOQUE")),
-              QStringList{QStringLiteral("10|E|COMPRA|120.0000|1.0000|ENTRADA-FECHA-%1|%1|Entrada NFe - Entrada de mercadoria "
-                                         "- Produto: BEZERRO (REF10) - Qtd: 120,0000 - Valor: 1,0000 - Usuario: Gerente|1|"
+              // 12,00 a box of 12 and its 1,20 of freight: 1,10 a unit.
+              QStringList{QStringLiteral("10|E|COMPRA|120.0000|1.1000|ENTRADA-FECHA-%1|%1|Entrada NFe - Entrada de mercadoria "
+                                         "- Produto: BEZERRO (REF10) - Qtd: 120,0000 - Valor: 1,1000 - Usuario: Gerente|1|"
                                          "LT-77|15/01/2026|COMPRA|%1")
                               .arg(c)});
     // Posted once: posting again changes nothing.
@@ -189,8 +193,10 @@ TEST_F(LancamentoCompraTest, OMovimentoValeOQueSuasUnidadesCustaram)
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 0"));
         executar(QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :P0 AND CODPRODFOR = 'RC-20'"), {compra});
         vincular(compra, QStringLiteral("BZ-01"), 10, c.fracao);
+        // The line's arithmetic alone: no charges of the note on it.
         executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QUANTIDADE = :P0, VL_UNITARIO = :P1, DESCONTO_VLR = :P2, "
-                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)) WHERE CODIGO = :P3"),
+                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)), VL_ENCARGOS = 0 "
+                                "WHERE CODIGO = :P3"),
                  {c.quantidade, c.unitario, c.desconto, compra});
         ASSERT_FALSE(lancamento->Gravar(compra).has_value()) << c.nome;
         ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado) << c.nome;
@@ -240,8 +246,10 @@ TEST_F(LancamentoCompraTest, APostagemDaCompraPrecificaOsProdutosEValorizaOEstoq
                                 "MG_CUSTO = :P0, PRC_VENDA = :P1 WHERE CODIGO = 10"),
                  {c.mgCusto, c.venda});
         vincular(compra, QStringLiteral("BZ-01"), 10, c.fracao);
+        // The line's arithmetic alone: no charges of the note on it.
         executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QUANTIDADE = :P0, VL_UNITARIO = :P1, DESCONTO_VLR = :P2, "
-                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)) WHERE CODIGO = :P3"),
+                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)), VL_ENCARGOS = 0 "
+                                "WHERE CODIGO = :P3"),
                  {c.quantidade, c.unitario, c.desconto, compra});
         ASSERT_FALSE(lancamento->Gravar(compra).has_value()) << c.nome;
         ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado) << c.nome;
@@ -280,7 +288,7 @@ TEST_F(LancamentoCompraTest, CompraCanceladaPeloFornecedorNaoEntraNoEstoqueEDizO
     EXPECT_EQ(flag(compra), QStringLiteral("NAO"));
     EXPECT_EQ(invoices::TSituacaoCompra::TextoCancelada(marcadas.first()),
               QStringLiteral("A NF-e nº 1234 do fornecedor foi CANCELADA na SEFAZ.\r\nChave: %1\r\n\r\n"
-                             "A compra %2 ficou marcada como cancelada e não entra mais no estoque.\r\n"
+                             "A compra %2 ficou marcada como cancelada e não entra no estoque.\r\n"
                              "Os títulos a pagar desta compra têm R$ 330,00 em aberto: exclua a compra (ou os títulos) "
                              "para não pagar uma nota cancelada.")
                   .arg(chave)
@@ -296,6 +304,10 @@ TEST_F(LancamentoCompraTest, CompraCanceladaPeloFornecedorNaoEntraNoEstoqueEDizO
     ASSERT_EQ(marcadas.size(), 1);
     const QString texto = invoices::TSituacaoCompra::TextoCancelada(marcadas.first());
     EXPECT_TRUE(texto.contains(QStringLiteral("O estoque desta compra JÁ FOI LANÇADO: use \"Estornar\" para retirá-lo.")))
+        << texto.toStdString();
+    // Its words agree with the stock posted: it never says the goods stay out of stock.
+    EXPECT_FALSE(texto.contains(QStringLiteral("não entra"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("ficou marcada como cancelada e não será lançada de novo no estoque")))
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("têm R$ 165,00 em aberto"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Já foram pagos R$ 165,00 destes títulos"))) << texto.toStdString();
@@ -341,6 +353,178 @@ TEST_F(LancamentoCompraTest, UmVinculoAMaoEnsinaOCodigoEACaixaParaAProximaNota)
              {compra});
     ASSERT_FALSE(lancamento->Gravar(compra).has_value());
     EXPECT_EQ(linhas(produtos).last(), QStringLiteral("30|4|X-9|6.0000"));
+}
+
+// A posting records on each item what it entered (product, units, unit value), and the reversal
+// takes out exactly that, whatever the items were linked to since: here a screen opened before the
+// posting relinked one item to another product and unlinked the other, straight in the table.
+// Posting needs every item linked; the recording and the item writes refuse a posted purchase.
+TEST_F(LancamentoCompraTest, EstornoTiraExatamenteOQueABaixaLancouMesmoComOsItensMudados)
+{
+    const int compra = importarFrete();
+    produto(10, QStringLiteral("BEZERRO"));
+    produto(20, QStringLiteral("RACAO"));
+    produto(30, QStringLiteral("OUTRO"), 50);
+    vincular(compra, QStringLiteral("BZ-01"), 10, 12);
+    vincular(compra, QStringLiteral("RC-20"), 20);
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+
+    // Unlinked after the recording: the posting stops, nothing moves.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODPRODFOR = 'RC-20'"));
+    EXPECT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::ItemNaoVinculado);
+    EXPECT_EQ(movimentos(), 0);
+    EXPECT_EQ(flag(compra), QStringLiteral("NAO"));
+    vincular(compra, QStringLiteral("RC-20"), 20);
+
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(saldo(10), 120);
+    EXPECT_EQ(saldo(20), 15);
+    const QString registro = QStringLiteral("SELECT CODPRODFOR, BAIXA_PRODUTO, CAST(BAIXA_QTD AS VARCHAR(30)) FROM COMPRAS_ITENS "
+                                            "WHERE CODIGO = :P0 ORDER BY ID");
+    EXPECT_EQ(linhas(registro, {compra}),
+              (QStringList{QStringLiteral("BZ-01|10|120.0000"), QStringLiteral("RC-20|20|15.0000")}));
+
+    // Posted: the recording and an item write are refused in words.
+    for (const auto& escrita : std::initializer_list<std::function<void()>>{
+             [&] { lancamento->Gravar(compra); },
+             [&] {
+                 db::Transaction t(banco());
+                 t.start();
+                 TLancamentoCompra::ExigirCompraNaoBaixada(t, compra);
+             }}) {
+        try {
+            escrita();
+            FAIL() << "escrita aceita numa compra baixada";
+        } catch (const invoices::TCompraBaixada& e) {
+            EXPECT_EQ(e.message(), invoices::TCompraBaixada::Texto(QStringLiteral("1234")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("estorne a compra antes"))) << e.message().toStdString();
+        }
+    }
+
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = 30, QTD_SALDO = 999 WHERE CODPRODFOR = 'BZ-01'"));
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODPRODFOR = 'RC-20'"));
+    ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(saldo(10), 0);
+    EXPECT_EQ(saldo(20), 0);
+    EXPECT_EQ(saldo(30), 50);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                    "CAST(CAST(VALOR_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM MOV_ESTOQUE "
+                                    "ORDER BY TIPO_MOVIMENTO, PRODUTO_CODIGO")),
+              (QStringList{QStringLiteral("10|E|120.0000|1.1000"), QStringLiteral("20|E|15.0000|13.2000"),
+                           QStringLiteral("10|S|120.0000|1.1000"), QStringLiteral("20|S|15.0000|13.2000")}));
+    EXPECT_EQ(linhas(registro, {compra}), (QStringList{QStringLiteral("BZ-01|<null>|<null>"), QStringLiteral("RC-20|<null>|<null>")}));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A purchase posted before the posting was recorded per item is reversed by its links, as it was.
+TEST_F(LancamentoCompraTest, CompraBaixadaAntesDoRegistroEstornaPelosVinculos)
+{
+    const int compra = importarFrete();
+    produto(10, QStringLiteral("BEZERRO"));
+    vincular(compra, QStringLiteral("BZ-01"), 10);
+    vincular(compra, QStringLiteral("RC-20"), 10);
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(saldo(10), 25);
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET BAIXA_PRODUTO = NULL, BAIXA_QTD = NULL, BAIXA_VALOR = NULL"));
+    ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(saldo(10), 0);
+}
+
+// The posting gives a product the sale price typed in the purchase grid, and only that: a price the
+// import or a link copied from the product is not written back, so a price raised in the register
+// after the import stays. Margin and cost follow the new cost either way.
+TEST_F(LancamentoCompraTest, ABaixaSoPassaAoProdutoOPrecoDigitadoNaGrade)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, FORNECEDOR, CODIGO_FABRICANTE, "
+                            "MG_LUCRO, PRC_VENDA) VALUES (30, 1, 'RACAO', 'RAC-1', 4, 'RC-20', 10, 70)"));
+    const int compra = importar(kNotaFrete);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(PRC_VENDA AS NUMERIC(18,2)), PRC_VENDA_DIGITADO FROM COMPRAS_ITENS "
+                                    "WHERE CODPRODFOR = 'RAC-1'")),
+              QStringList{QStringLiteral("70.00|NAO")});
+    produto(10, QStringLiteral("BEZERRO"));
+    vincular(compra, QStringLiteral("BZ-01"), 10);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 80 WHERE CODIGO = 30"));
+    const QString precos = QStringLiteral("SELECT CAST(PRC_VENDA AS NUMERIC(18,2)), CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) "
+                                          "AS VARCHAR(30)) FROM CAD_PRODUTOS WHERE CODIGO = 30");
+
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    // Each sack cost 13,20 (12,00 and its share of the freight): 80,00 is 506,0606 % on it.
+    EXPECT_EQ(linhas(precos), QStringList{QStringLiteral("80.00|506.0606")});
+
+    ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET PRC_VENDA = 19.8, PRC_VENDA_DIGITADO = 'SIM' WHERE CODPRODFOR = 'RAC-1'"));
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(linhas(precos), QStringList{QStringLiteral("19.80|50.0000")});
+}
+
+// Each unit's purchase price is its line less its discount plus what the note bills for it (IPI,
+// ICMS-ST, FCP-ST, freight): the substitution-tax note's goods enter at its vNF, 1.026,71, what its
+// duplicates make the shop pay, not at the 928,00 of their lines.
+TEST_F(LancamentoCompraTest, CadaUnidadeCustaSuaParteDoQueANotaCobraEAsMercadoriasSomamOVNF)
+{
+    for (const char* vNF : {"1026.71", "1026.72"}) {
+        SCOPED_TRACE(vNF);
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE"));
+        executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
+        executar(QStringLiteral("DELETE FROM COMPRAS_ITENS"));
+        executar(QStringLiteral("DELETE FROM COMPRAS"));
+        executar(QStringLiteral("DELETE FROM CAD_PRODUTOS"));
+        executar(QStringLiteral("DELETE FROM CAD_FORNECEDOR"));
+        fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+        invoices::TImportacaoCompraXML importacao(banco());
+        const int compra = importacao.ImportarXMLArquivo(
+            nota(kNotaST, {{"<vNF>1026.71</vNF>", QByteArray("<vNF>") + vNF + "</vNF>"}}));
+        ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
+        const std::pair<const char*, int> itens[] = {{"00123", 11}, {"00456", 12}, {"00789", 13}, {"01010", 14}};
+        for (const auto& [codigo, id] : itens) {
+            produto(id, QString(QChar(u'A' + (id - 11))));
+            vincular(compra, QLatin1String(codigo), id);
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(CAST(VL_TOTAL - DESCONTO_VLR + VL_ENCARGOS AS NUMERIC(18,4))) AS "
+                                       "NUMERIC(18,2)) FROM COMPRAS_ITENS WHERE CODIGO = :P0"),
+                        {compra}),
+                  QLatin1String(vNF));
+        ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+        ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+        // 549,00 + 12,50 + 21,96 + 40,43 + 15,72 over 10; (167,52 - 7,52) over 4; 69,00 over 6;
+        // (150,00 + 8,10) over 24.
+        const bool exato = QLatin1String(vNF) == QLatin1String("1026.71");
+        EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, CAST(CAST(VALOR_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM "
+                                        "MOV_ESTOQUE ORDER BY PRODUTO_CODIGO")),
+                  (QStringList{exato ? QStringLiteral("11|63.9610") : QStringLiteral("11|63.9620"), QStringLiteral("12|40.0000"),
+                               QStringLiteral("13|11.5000"), QStringLiteral("14|6.5875")}));
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(VALOR_TOTAL) AS NUMERIC(18,2)) FROM MOV_ESTOQUE")), QLatin1String(vNF));
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0"), {compra}),
+                  QStringLiteral("1026.71"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(CAST(PRC_COMPRAS AS NUMERIC(18,4)) AS VARCHAR(30)) FROM CAD_PRODUTOS "
+                                       "WHERE CODIGO = 11")),
+                  exato ? QStringLiteral("63.9610") : QStringLiteral("63.9620"));
+    }
+}
+
+// The margin the purchase grid shows for an item linked by the import is the one the posting gives
+// the product: its price on this purchase's cost price (the unit's cost with its share of the
+// freight, plus the product's cost margin), not the margin the register held.
+TEST_F(LancamentoCompraTest, MargemDoItemVinculadoNaImportacaoEADoProdutoDepoisDaBaixa)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, FORNECEDOR, CODIGO_FABRICANTE, "
+                            "QTD_FRACAO, MG_CUSTO, MG_LUCRO, PRC_VENDA) VALUES (40, 1, 'BEZERRO', 'BZ-70', 4, 'BZ-01', 8, 10, "
+                            "51.52, 2.5)"));
+    const int compra = importar(kNotaFrete);
+    produto(20, QStringLiteral("RACAO"));
+    vincular(compra, QStringLiteral("RC-20"), 20);
+    const QString margemItem = valor(QStringLiteral("SELECT CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM COMPRAS_ITENS "
+                                                    "WHERE IDPRODUTO = 40"));
+    // 13,20 a box of 8 is 1,65 a unit, 1,815 with the cost margin: 2,50 on it is 37,741 %.
+    EXPECT_EQ(margemItem, QStringLiteral("37.7410"));
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM CAD_PRODUTOS WHERE CODIGO = 40")),
+              margemItem);
 }
 
 TEST(SituacaoCompraTest, ARespostaDaSefazDecideOLancamento)
