@@ -30,7 +30,7 @@
 #include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -489,7 +489,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
 
     // The tax transparency of the printouts.
     for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()})
-        DefinirTributos(*danfce, {totFederal, totEstadual, Currency()});
+        invoices::DefinirTributos(*danfce, {totFederal, totEstadual, Currency()});
 
     // Payments
     const Currency dinheiro = Valor(venda, "VALORDINHEIRO");
