@@ -104,6 +104,16 @@ void normal(QProgressBar* ABarra, int AValor)
     ABarra->setValue(AValor);
 }
 
+// What a move of the books to another computer must carry besides the backup, said by the backup
+// and by the restore.
+QString TextoOutroComputador()
+{
+    return QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a "
+                          "linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado "
+                          "digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras "
+                          "(documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+}
+
 } // namespace
 
 void TfrmBackup::DefinirAbridorPasta(TAbridorPasta AAbridor)
@@ -720,7 +730,7 @@ void TfrmBackup::BackupConcluido()
             QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup
             + (FUltimoBackupMetadados ? QStringLiteral("\r\nATENÇÃO: backup APENAS DOS METADADOS (a estrutura do banco): ele "
                                                        "não contém nenhum dado e não serve para recuperar a empresa.")
-                                      : QString()));
+                                      : QStringLiteral("\r\n") + TextoOutroComputador()));
         AdicionarLogBackup(QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="));
         AtualizarInformacoes();
         CarregarHistorico();
@@ -1003,7 +1013,8 @@ void TfrmBackup::RestoreConcluido()
         AdicionarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
     } else {
         lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
-        TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
+        TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore
+                                   + QStringLiteral("\r\nSe o backup veio de outro computador: ") + TextoOutroComputador());
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
     }
     // A live database left half replaced is not reopened: the message says what happened and

@@ -4,6 +4,7 @@
 #include "app/log/FrmAvisoSistema.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/LogComum.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/UserMessageError.h"
 #include "platform/net/NetError.h"
 #include "platform/ui/Presenter.h"
@@ -312,6 +313,10 @@ void TSistemaMensagens::TratarErro(const std::exception& AErro, const QString& A
     LogarExcecao(AErro, AContexto);
     if (!AExibirMensagem)
         return;
+    if (dynamic_cast<const fiscal::ERecusaSefaz*>(&AErro)) {
+        Avisar(core::messageOf(AErro), AContexto.trimmed().isEmpty() ? QStringLiteral("Atenção") : AContexto.trimmed());
+        return;
+    }
     Erro(TextoDoErro(AErro), QStringLiteral("Erro na Operação"));
 }
 

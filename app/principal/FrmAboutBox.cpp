@@ -55,6 +55,7 @@ TFrmAboutBox::TFrmAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     barra->setStyleSheet(QStringLiteral("QFrame#pnlTitulo { background: #1E3A5F; border: none; }"));
     lblTitulo = rotulo(barra, QStringLiteral("lblTitulo"), 11, true, QStringLiteral("white"));
     lblTitulo->setText(QStringLiteral("Sobre o Sistema"));
+    setWindowTitle(lblTitulo->text()); // what a refusal to open it is headed by
     auto* linhaBarra = new QHBoxLayout(barra);
     linhaBarra->setContentsMargins(16, 10, 16, 10);
     linhaBarra->addWidget(lblTitulo);

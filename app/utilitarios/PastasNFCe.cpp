@@ -4,13 +4,20 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 
+#include "platform/core/BasePath.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace tolv::app {
 
 void CriarPastasNFCe(fiscal::TFiscalNFe& aFiscalNFe)
 {
     const QStringList pastas = CaminhosNFCe();
+    // The NFC-e log, like the program's own logs, is the user's alone (its folder included).
+    const QString log = pastas.value(6);
+    core::ensurePrivateFolder(QFileInfo(log).absolutePath());
+    core::ensurePrivateFolder(log);
     for (const QString& pasta : pastas)
         QDir().mkpath(pasta);
     fiscal::TArquivosConfNFe& arquivos = aFiscalNFe.Configuracoes().Arquivos();

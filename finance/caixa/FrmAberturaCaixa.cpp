@@ -57,6 +57,7 @@ TfrmAberturaCaixa::TfrmAberturaCaixa(QWidget* AOwner)
       FServico(std::make_unique<TAberturaCaixa>(app::dmConexao().DBConexao(), TContextoCaixa::DaSessao()))
 {
     setObjectName(QStringLiteral("frmAberturaCaixa"));
+    setWindowTitle(QStringLiteral("Abertura de Caixa")); // a refusal of the screen names it so
     CriarTela();
     Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinCaixa"));
 }

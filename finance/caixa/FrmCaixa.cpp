@@ -1,4 +1,6 @@
 #include "finance/caixa/FrmCaixa.h"
+
+#include "finance/caixa/SaldoCaixa.h"
 #include "ui_FrmCaixa.h"
 
 #include "app/banco/TransacaoPropria.h"
@@ -99,10 +101,19 @@ TFrmCaixa::~TFrmCaixa() = default;
 
 QString TFrmCaixa::SqlValores()
 {
+    // A line reversed (or undone) stays listed, named so, with no figure: the columns add up to what
+    // the drawer holds, as the balance counts it.
+    const QString conta = TSaldoCaixa::CondicaoLinhaConta();
     return QStringLiteral(
-        "SELECT CODIGO, ID_CAIXA, EMPRESA, ESPECIE, VLR_CREDITO, VLR_DEBITO, VLR_CREDITO - VLR_DEBITO AS SALDO_MOVIMENTO, "
-        "DATA AS DATA_MOVIMENTO, HISTORICO, DOCUMENTO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = "
-        ":EMPRESA AND ESPECIE IN ('DINHEIRO', 'CHEQUE', 'C-CREDITO', 'C-DEBITO') ORDER BY DATA, CODIGO");
+               "SELECT CODIGO, ID_CAIXA, EMPRESA, ESPECIE, "
+               "CASE WHEN %1 THEN VLR_CREDITO ELSE 0 END AS VLR_CREDITO, "
+               "CASE WHEN %1 THEN VLR_DEBITO ELSE 0 END AS VLR_DEBITO, "
+               "CASE WHEN %1 THEN VLR_CREDITO - VLR_DEBITO ELSE 0 END AS SALDO_MOVIMENTO, "
+               "DATA AS DATA_MOVIMENTO, "
+               "CASE WHEN %1 THEN HISTORICO ELSE TRIM(HISTORICO) || ' (ESTORNADO)' END AS HISTORICO, "
+               "DOCUMENTO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = "
+               ":EMPRESA AND ESPECIE IN ('DINHEIRO', 'CHEQUE', 'C-CREDITO', 'C-DEBITO') ORDER BY DATA, CODIGO")
+        .arg(conta);
 }
 
 QString TFrmCaixa::SqlVendas()

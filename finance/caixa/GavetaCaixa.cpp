@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
 #include <QList>
 #include <QStringList>
 
@@ -360,7 +361,7 @@ QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, co
             t, venda, AContexto.UsuarioID,
             QStringLiteral("Venda %1 %2: devolução pendente além do dinheiro do caixa").arg(venda).arg(Desfeita(t, venda)),
             AContexto);
-        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros(), devolucao.Devido});
+        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros(), devolucao.Devido, Desfeita(t, venda)});
     }
     return devolvidas;
 }
@@ -373,16 +374,24 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
     Currency devido;
     QStringList linhas;
     QStringList outras;
+    QStringList desfeitas; // "cancelada", "denegada": how the sales were undone, each once
     for (const TDevolucaoPendente& d : ADevolucoes) {
         total += d.Valor;
         devido += d.Devido;
         if (d.Valor > Currency())
-            linhas << QStringLiteral("Venda %1: R$ %2").arg(d.Venda).arg(d.Valor.formatBR(2));
+            linhas << QStringLiteral("Venda %1 (%2): R$ %3").arg(d.Venda).arg(d.Desfeita, d.Valor.formatBR(2));
         if (!d.Outros.isEmpty())
-            outras << QStringLiteral("Venda %1: %2").arg(d.Venda).arg(ListaEspecies(d.Outros));
+            outras << QStringLiteral("Venda %1 (%2): %3").arg(d.Venda).arg(d.Desfeita, ListaEspecies(d.Outros));
+        if (!desfeitas.contains(d.Desfeita))
+            desfeitas << d.Desfeita;
     }
-    QString texto = QStringLiteral("Este terminal devia a devolução de vendas canceladas sem caixa aberto. Ela foi "
-                                   "lançada neste caixa agora:");
+    std::sort(desfeitas.begin(), desfeitas.end());
+    QStringList plural;
+    for (const QString& d : desfeitas)
+        plural << d + QLatin1Char('s');
+    QString texto = QStringLiteral("Este terminal devia a devolução de vendas %1 sem caixa aberto. Ela foi "
+                                   "lançada neste caixa agora:")
+                        .arg(plural.join(QStringLiteral(" e ")));
     if (!linhas.isEmpty())
         texto += Quebra + linhas.join(Quebra) + Quebra + Quebra
                  + QStringLiteral("Entregue R$ %1 aos clientes, tirados desta gaveta.").arg(total.formatBR(2));

@@ -80,6 +80,7 @@ struct TDevolucaoPendente
     core::Currency Valor;                             // in cash, out of the drawer
     QList<std::pair<QString, core::Currency>> Outros; // species, the card, PIX and cheque reversals
     core::Currency Devido; // booked as a supply: the new drawer did not hold it, to be put in it
+    QString Desfeita;      // "cancelada" or "denegada": what undid the sale
 };
 
 class TGavetaCaixa

@@ -641,6 +641,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
         FCStat = aRegistro.cStat;
         FMotivo = QStringLiteral("O número da NF-e já pertence a outro documento na SEFAZ (chave %1).")
                       .arg(fiscal::TMensagemSefaz::ChaveAgrupada(aRegistro.ChaveOcupante));
+        if (const QString propria = fiscal::TMensagemSefaz::ChaveDoProprioEmitente(
+                aRegistro.ChaveOcupante, app::SessaoEmpresa().DadosEmpresa().CNPJ, QStringLiteral("NF-e"));
+            !propria.isEmpty())
+            FMotivo += QStringLiteral("\r") + propria;
         return aSenao;
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Processando:

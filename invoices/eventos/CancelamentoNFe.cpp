@@ -195,7 +195,7 @@ TRespostaEvento TCancelamentoNFe::Enviar(const TNotaFiscalVenda& ANota, const QS
     if (!resposta.Falha.isEmpty())
         throw fiscal::EMensagemSefaz(
             fiscal::TMensagemSefaz::EventoNaoConfirmado(kEvento, nfe, ANota.Numero, AChave, resposta.Falha, AConcluir));
-    throw fiscal::EMensagemSefaz(
+    throw fiscal::ERecusaSefaz(
         fiscal::TMensagemSefaz::EventoRecusado(kEvento, nfe, ANota.Numero, AChave, resposta.cStat, resposta.Motivo));
 }
 

@@ -56,7 +56,7 @@ QString TCartaCorrecaoNFe::TextoRecusa(TRecusaCartaCorrecao ARecusa)
 
 QString TCartaCorrecaoNFe::TituloRecusa(TRecusaCartaCorrecao ARecusa)
 {
-    return ARecusa == TRecusaCartaCorrecao::JaCancelada ? QStringLiteral("Cancelar NF-e") : QStringLiteral("Carta de Correção");
+    return QStringLiteral("Carta de Correção"); // whatever the reason, the refusal is the correction letter's
 }
 
 bool TCartaCorrecaoNFe::CaractereAceito(QChar ACaractere)

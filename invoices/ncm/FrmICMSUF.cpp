@@ -101,8 +101,21 @@ void TFrmICMSUF::Gravar()
     if (uf.isEmpty() || !ExigirPermissao(QStringLiteral("ALTERAR")))
         return;
     try {
-        const Currency aliquota = Currency::parse(edtAliquota->text().trimmed());
-        const Currency fcp = edtFCP->text().trimmed().isEmpty() ? Currency() : Currency::parse(edtFCP->text().trimmed());
+        // A figure that is no number is named by its field.
+        const auto percentual = [&uf](const QLineEdit* campo, const QString& nome) {
+            const QString texto = campo->text().trimmed();
+            if (texto.isEmpty() && campo->objectName() == QLatin1String("edtFCP"))
+                return Currency();
+            try {
+                return Currency::parse(texto);
+            } catch (const core::ConversionError&) {
+                throw core::ConversionError(QStringLiteral("%1 de %2: \"%3\" não é um número. Digite o percentual, "
+                                                           "por exemplo 18 ou 20,5.")
+                                                .arg(nome, uf, texto));
+            }
+        };
+        const Currency aliquota = percentual(edtAliquota, QStringLiteral("Alíquota interna (%)"));
+        const Currency fcp = percentual(edtFCP, QStringLiteral("FCP (%)"));
         {
             app::TTransacaoIniciada t(app::dmConexao().DBConexao());
             app::GravarAliquotaUF(*t, uf, aliquota, fcp);

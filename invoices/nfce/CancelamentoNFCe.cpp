@@ -266,6 +266,8 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
                 FDevolucao.Banco = app::EstornarCaixaVenda(t, aVenda.Codigo);
+                // The card payments to reverse on the card machine, named before their rows go.
+                FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, aVenda.Codigo);
                 // An instalment received into the bank goes back out of it; a card instalment the
                 // acquirer already paid stays on record, named as of a cancelled sale.
                 FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
@@ -386,10 +388,10 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
                                                                             resposta.Falha, aConcluir),
                                 kTituloCancelamento);
     else
-        TSistemaMensagens::Informar(fiscal::TMensagemSefaz::EventoRecusado(kEventoCancelamento, kNFCe,
-                                                                          aVenda.NumeroNotaFiscal, aChave,
-                                                                          resposta.cStat, resposta.Motivo),
-                                    kTituloCancelamento);
+        TSistemaMensagens::Avisar(fiscal::TMensagemSefaz::EventoRecusado(kEventoCancelamento, kNFCe,
+                                                                        aVenda.NumeroNotaFiscal, aChave,
+                                                                        resposta.cStat, resposta.Motivo),
+                                  kTituloCancelamento);
     return std::nullopt;
 }
 
@@ -426,6 +428,7 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("Venda %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
+            FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, aVenda.Codigo);
             FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
             DesfazerVenda(t, aVenda.Codigo);
             return true;

@@ -27,6 +27,7 @@
 #include "invoices/nfce/InutilizacaoNFCe.h"
 #include "invoices/nfce/ListaNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
+#include "invoices/nfce/TributosVenda.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -153,6 +154,9 @@ void TFrmManutencaoNFCe::Executar(const QString& AContexto, const std::function<
 {
     try {
         AComando();
+    } catch (const TNFCeDenegada& denegada) {
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        TSistemaMensagens::Atencao(denegada.message(), QStringLiteral("NFC-e denegada"));
     } catch (const std::exception& e) {
         TSistemaMensagens::MsgEsperar({}, {}, false);
         TSistemaMensagens::TratarErro(e, AContexto);
@@ -428,17 +432,12 @@ void TFrmManutencaoNFCe::RecuperarPDF(int AIDVenda)
         fiscal::TFiscalNFeDANFCeFortes& danfce = dmNFe().FiscalNFeDANFCeFortes1();
         QDate emissao;
         app::EmTransacaoPropria(Banco(), [&](db::Transaction& t) {
-            db::Query q(Banco(), t,
-                        QStringLiteral("SELECT IBPT_TRIB_FEDERAL + IBPT_TRIB_IMPORTACAO, IBPT_TRIB_ESTADUAL, "
-                                       "IBPT_TRIB_MUNICIPAL, EMISSAO FROM VIEW_VENDAS WHERE CODIGO = :CODIGO"));
+            DefinirTributos(danfce, LerTributosVenda(t, AIDVenda));
+            db::Query q(Banco(), t, QStringLiteral("SELECT EMISSAO FROM VENDAS WHERE CODIGO = :CODIGO"));
             q.setInt(QStringLiteral("CODIGO"), AIDVenda);
             q.open();
-            if (q.eof())
-                return;
-            danfce.vTribFed = core::Currency::fromDouble(q.field(0).asDouble());
-            danfce.vTribEst = core::Currency::fromDouble(q.field(1).asDouble());
-            danfce.vTribMun = core::Currency::fromDouble(q.field(2).asDouble());
-            emissao = q.field(3).asDate();
+            if (!q.eof())
+                emissao = q.field(0).asDate();
         });
         const QString cnpj =
             QString(app::SessaoEmpresa().DadosEmpresa().CNPJ).remove(QRegularExpression(QStringLiteral("[ ()\\[\\],\\-./]")));
@@ -512,6 +511,8 @@ void TFrmManutencaoNFCe::ImprimirDANFCe(const TLinhaManutencaoNFCe& ALinha)
     if (!logo.isEmpty() && QFileInfo(logo).isFile())
         danfce.setLogo(logo);
     danfce.Protocolo = ALinha.Protocolo;
+    // The printout states this NFC-e's own approximate taxes, never those of the last one printed.
+    app::EmLeituraPropria(Banco(), [&](db::Transaction& t) { DefinirTributos(danfce, LerTributosVenda(t, ALinha.Codigo)); });
     nfe.WebServices().Retorno().setRecibo(linha.Recibo);
     if (tabSituacao->currentIndex() == int(TAbaNFCe::Cancelados)) {
         // The printout names the cancellation: its event, kept beside the sale, read into the component.

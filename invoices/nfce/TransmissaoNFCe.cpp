@@ -402,7 +402,7 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         const QString texto = RegistrarDenegada(aLinha, arquivo, registro);
         if (ContadorAposRecusa)
             TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, false);
-        throw core::Error(texto);
+        throw TNFCeDenegada(texto);
     }
     case fiscal::TSituacaoRegistro::Recusado:
         // SEFAZ holds nothing of this document: the next transmission sends it again rather than
@@ -473,10 +473,12 @@ QString TTransmissaoNFCe::RegistrarDenegada(const TLinhaNFCe& aLinha, const QStr
         });
     };
     try {
+        bool registrados = false;
         finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao);
-            pagamentos.Registrar(t);
+            registrados = pagamentos.Registrar(t);
         });
+        FDenegacao += QLatin1Char('\r') + CaixaDaVenda(aLinha.Codigo, registrados);
     } catch (const finance::TCaixaNaoAberto& recusa) {
         registrarSo();
         FDenegacao += QLatin1Char('\r') + recusa.message();
@@ -489,6 +491,25 @@ QString TTransmissaoNFCe::RegistrarDenegada(const TLinhaNFCe& aLinha, const QStr
     TSistemaMensagens::Logar(QString(FDenegacao).replace(QLatin1Char('\r'), QLatin1Char(' ')), app::TTipoMensagem::tmErro,
                              true);
     return FDenegacao;
+}
+
+QString TTransmissaoNFCe::CaixaDaVenda(int aIDVenda, bool aRegistradosAgora)
+{
+    // Where the sale's money is: the shift it was booked in, named by its number and terminal.
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT C.ID, C.NOME_TERMINAL FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
+                                   "WHERE V.CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.open();
+        if (q.eof())
+            return QStringLiteral("A venda não tem caixa: nenhum pagamento foi registrado.");
+        const QString caixa = QStringLiteral("caixa nº %1 (terminal %2)")
+                                  .arg(q.field(0).asInt())
+                                  .arg(q.field(1).asString().trimmed());
+        return aRegistradosAgora ? QStringLiteral("Os pagamentos da venda foram registrados no %1.").arg(caixa)
+                                 : QStringLiteral("Os pagamentos da venda já estavam registrados no %1.").arg(caixa);
+    });
 }
 
 fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir)
@@ -562,7 +583,7 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
     const QString chaveAntiga = registro.Chave;
 
     if (!FDenegacao.isEmpty()) {
-        TSistemaMensagens::Erro(FDenegacao, kDocumentoFiscal);
+        TSistemaMensagens::Atencao(FDenegacao, QStringLiteral("NFC-e denegada"));
         return;
     }
     TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + registro.Motivo);

@@ -3,6 +3,7 @@
 // issued in offline contingency and the recovery of an authorisation by a protocol query. Both
 // write their result into the sale row through VIEW_VENDAS.
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 
 #include <QDate>
 #include <QList>
@@ -47,6 +48,14 @@ bool EnviarComoArmazenada(fiscal::TFiscalNFe& aFiscalNFe, const QString& aLote);
 // SEFAZ e não pode ser reenviado." once denied (STATUS 'DENEGADO': SEFAZ keeps its number as
 // denied, so the document can never be authorised).
 QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, const QString& aStatus);
+
+// A denial SEFAZ gave on this road: recorded, its money booked, and the operator told so (no fault
+// of the program, so shown as a notice, not as an error).
+class TNFCeDenegada : public fiscal::ERecusaSefaz
+{
+public:
+    using fiscal::ERecusaSefaz::ERecusaSefaz;
+};
 
 class TTransmissaoNFCe
 {
@@ -147,6 +156,8 @@ private:
     // longer open, or busy past every attempt, leaves the denial recorded alone and says so.
     // Gives (and keeps in Denegacao) what the operator is told.
     QString RegistrarDenegada(const TLinhaNFCe& aLinha, const QString& aArquivo, const fiscal::TResultadoRegistro& aRegistro);
+    // "Os pagamentos da venda foram registrados no caixa nº N (terminal T)." (or "já estavam").
+    QString CaixaDaVenda(int aIDVenda, bool aRegistradosAgora);
     // The columns written on the sale row; with aProcessada, its document with SEFAZ's protocol
     // kept beside the sale in the same transaction.
     void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,

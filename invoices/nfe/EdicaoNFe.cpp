@@ -1038,7 +1038,9 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
     grava("QTDE_PRODUTOS", Valor(s, QStringLiteral("TOT_QTDE")));
     // Each item's gross (its vProd), as the document adds them up.
     grava("VALOR_PRODUTOS", soma("TOT_VPROD"));
-    const bool simples = empresa.REGIME_TRIB == 1;
+    // A return carries the ICMS of what it gives back whatever the regime: the screen shows what
+    // the document will.
+    const bool simples = empresa.REGIME_TRIB == 1 && !Devolucao();
     grava("ICMS_VALOR", simples ? Currency() : soma("TOT_VICMS"));
     grava("VLR_ICMS", simples ? Currency() : soma("TOT_VICMS"));
     grava("ICMS_BASECALCULO", simples ? Currency() : soma("TOT_BCICMS"));

@@ -609,6 +609,11 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
     } catch (const db::DatabaseError& erro) {
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro ao salvar nota fiscal no banco de dados:\r\n") + core::messageOf(erro));
+    } catch (const core::Error& recusa) {
+        // A refusal of the editor's own rules (an item, a return, a CFOP...) says what to mend.
+        RegistrarErro(QStringLiteral("Gravar"), core::messageOf(recusa));
+        app::TSistemaMensagens::Avisar(QStringLiteral("A nota fiscal não foi salva:\r\n") + core::messageOf(recusa),
+                                       QStringLiteral("Salvar NF-e"));
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro inesperado ao salvar nota fiscal:\r\n") + core::messageOf(erro));

@@ -35,7 +35,9 @@ struct TModelo
 const QList<TModelo>& Templates()
 {
     static const QList<TModelo> lista{
-        {"PADRAO", 50, 30, 1, false, {{"CÓDIGO", 2, "2"}, {"DESCRIÇÃO", 5, "3"}, {"PREÇO", 8, "4"}}},
+        // A product's label is read at the checkout by its barcode: the template carries it.
+        {"PADRAO", 50, 30, 1, true,
+         {{"CÓDIGO", 2, "2"}, {"DESCRIÇÃO", 5, "3"}, {"PREÇO", 8, "4"}, {"CÓDIGO DE BARRA", 12, "2"}}},
         {"COMPACTO", 30, 20, 2, false, {{"DESCRIÇÃO", 2, "2"}, {"PREÇO", 6, "3"}}},
     };
     return lista;
@@ -304,9 +306,19 @@ TConfigEtiqueta::TResultado TConfigEtiqueta::AplicarTemplate(const QString& ATem
         return TResultado::TemplateInexistente;
     if (FEtiquetas->currentRow() < 0)
         return TResultado::SemEtiqueta;
+    // Whole or not at all: a template whose fields would pass the limit adds none of them.
+    if (FCampos->isEditing())
+        GravarCampo();
+    if (FCampos->rowCount() + modelo->Campos.size() > MaximoCampos)
+        return TResultado::MaximoCampos;
     EscreverNumero(QStringLiteral("LARGURA"), modelo->Largura);
     EscreverNumero(QStringLiteral("ALTURA"), modelo->Altura);
     EscreverNumero(QStringLiteral("COLUNAS"), modelo->Colunas);
+    if (modelo->Barra && FEtiquetas->value(QStringLiteral("BARRA_ALTURA")).toDouble() <= 0) {
+        EscreverNumero(QStringLiteral("BARRA_ALTURA"), 8);
+        EscreverNumero(QStringLiteral("BARRA_LARGURA"), 2);
+        EscreverNumero(QStringLiteral("BARRA_FINA"), 1);
+    }
     for (const TCampoModelo& c : modelo->Campos) {
         const TResultado r = AdicionarCampo(QString::fromUtf8(c.Descricao), c.Linha, 2, QLatin1String(c.Fonte));
         if (r != TResultado::Ok)

@@ -123,6 +123,22 @@ TFrmConfigEtiqueta::TFrmConfigEtiqueta(QWidget* parent)
     connect(&etiquetas, &ui::DataSet::reset, this, [this] { MostrarPorta(); AtualizarBotoes(); });
     connect(&etiquetas, &ui::DataSet::stateChanged, this, [this] { MostrarPorta(); });
 
+    // The preview follows what is posted (a field added, changed or removed, the label's sizes),
+    // without waiting for "Visualizar"; a layout not yet complete leaves it as it was.
+    const auto previaAoVivo = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (NaLista())
+                return;
+            try {
+                FUi->pnlPrevia->MostrarPrevia(FConfig->Previa());
+            } catch (const std::exception&) {
+            }
+        });
+    };
+    for (auto sinal : {&ui::DataSet::rowChanged, &ui::DataSet::rowInserted, &ui::DataSet::rowRemoved})
+        connect(&FConfig->QryCampos(), sinal, this, previaAoVivo);
+    connect(&etiquetas, &ui::DataSet::rowChanged, this, previaAoVivo);
+
     // As the user moves through the fields on page "Configurações", the current one is open for
     // typing; leaving it (the grid) posts it.
     auto editarCampoAtual = [this] {

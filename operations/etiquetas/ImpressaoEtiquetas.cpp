@@ -231,15 +231,21 @@ QStringList EncaixarTexto(const QString& ATexto, int ACaracteres, int ALinhas)
     for (const QString& p : inicio)
         maior = std::max(maior, p.size());
 
-    // As many of the first words as there is room for, each shortened as little as needed: first
-    // the words between (down to three letters and the mark) with the first one whole, then all of
-    // them (down to two letters), at last the first word's initial alone.
+    // The first word (what the product is) and as many of the words nearest the end (its colour,
+    // flavour, model: what tells it from its siblings) as there is room for, each shortened as
+    // little as needed: first the words after the first (down to three letters and the mark) with
+    // the first one whole, then all of them (down to two letters), at last the first word's
+    // initial alone. Words left out are those right after the first, the cut marked on it.
     const auto tentar = [&](qsizetype AQuantas, bool APrimeiraInteira, int ATamanho) {
         QStringList tentativa;
-        for (qsizetype i = 0; i < AQuantas; ++i)
+        const qsizetype omitidas = inicio.size() - AQuantas; // right after the first word
+        for (qsizetype i = 0; i < inicio.size(); ++i) {
+            if (i > 0 && i <= omitidas)
+                continue;
             tentativa << (i == 0 && APrimeiraInteira ? inicio[i] : encurtar(inicio[i], ATamanho));
-        if (AQuantas < inicio.size() && !tentativa.last().endsWith(QLatin1Char('.')))
-            tentativa.last() += QLatin1Char('.'); // words left out after it
+            if (i == 0 && omitidas > 0 && !tentativa.last().endsWith(QLatin1Char('.')))
+                tentativa.last() += QLatin1Char('.'); // words left out after it
+        }
         return tentativa + final;
     };
     const struct
@@ -265,26 +271,64 @@ QStringList EncaixarTexto(const QString& ATexto, int ACaracteres, int ALinhas)
 }
 
 QStringList LinhasNaEtiqueta(const TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const TCampoEtiqueta& ACampo,
-                             const QString& ATexto)
+                             const QString& ATexto, double AFolga)
 {
     const int porLinha = std::max(1, static_cast<int>(std::floor(
                                          (AModelo.LARGURA - ACampo.COLUNA) / AEtq.LarguraCaractere(ACampo.FONTES) + 1e-9)));
     if (ATexto.size() <= porLinha)
         return {ATexto};
     double abaixo = AModelo.ALTURA;
+    bool campoAbaixo = false; // the free band lies under the fields below; the lowest reaches it anyway
     for (const TCampoEtiqueta& outro : AModelo.Campos)
-        if (outro.LINHA > ACampo.LINHA)
+        if (outro.LINHA > ACampo.LINHA) {
             abaixo = std::min<double>(abaixo, outro.LINHA);
-    const int cabem = std::max(1, static_cast<int>(std::floor((abaixo - ACampo.LINHA) / AEtq.AlturaLinha(ACampo.FONTES) + 1e-9)));
+            campoAbaixo = true;
+        }
+    const double sala = abaixo - ACampo.LINHA + (campoAbaixo ? std::max(0.0, AFolga) : 0.0);
+    const int cabem = std::max(1, static_cast<int>(std::floor(sala / AEtq.AlturaLinha(ACampo.FONTES) + 1e-9)));
     return EncaixarTexto(ATexto, porLinha, cabem);
+}
+
+double FolgaEtiqueta(const TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo)
+{
+    const QString barra = NomeCampoCodigoBarra();
+    double fundo = 0;
+    for (const TCampoEtiqueta& campo : AModelo.Campos) {
+        // A barcode with its digits under it; a text one line of its font.
+        const double altura = campo.DESCRICAO == barra ? AModelo.BARRA_ALTURA + AEtq.AlturaLinha(campo.FONTES)
+                                                       : AEtq.AlturaLinha(campo.FONTES);
+        fundo = std::max(fundo, campo.LINHA + altura);
+    }
+    return std::max(0.0, AModelo.ALTURA - fundo);
 }
 
 void ImprimirFilaEtiquetas(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila)
 {
     const QString barra = NomeCampoCodigoBarra();
+    const double folgaDoModelo = FolgaEtiqueta(AEtq, AModelo);
+    // The fields top to bottom: a text that needs more lines than there is room for before the
+    // next field takes them from the band free at the label's bottom, the fields under it moved
+    // down by as much.
+    QList<const TCampoEtiqueta*> campos;
+    for (const TCampoEtiqueta& campo : AModelo.Campos)
+        campos << &campo;
+    std::stable_sort(campos.begin(), campos.end(),
+                     [](const TCampoEtiqueta* a, const TCampoEtiqueta* b) { return a->LINHA < b->LINHA; });
     porFaixas(AModelo, AFila, [&](const QList<std::pair<const TLinhaFila*, double>>& AFaixa, bool) {
         for (const auto& [linha, deslocamento] : AFaixa) {
-            for (const TCampoEtiqueta& campo : AModelo.Campos) {
+            double folga = folgaDoModelo;
+            double descer = 0;      // how far the fields from here down are moved
+            int linhaAnterior = -1; // fields on one line move together
+            double descerNaLinha = 0;
+            for (const TCampoEtiqueta* campoAtual : campos) {
+                if (campoAtual->LINHA != linhaAnterior) {
+                    descer += descerNaLinha;
+                    descerNaLinha = 0;
+                    linhaAnterior = campoAtual->LINHA;
+                }
+                TCampoEtiqueta campo = *campoAtual;
+                const double proprio = campo.LINHA; // the room is the layout's, the place moved
+                campo.LINHA = static_cast<int>(std::ceil(proprio + descer - 1e-9));
                 QString texto;
                 if (campo.DESCRICAO == barra) {
                     TCampoEtiqueta inteiroValor = campo; // the barcode takes its whole value
@@ -303,7 +347,20 @@ void ImprimirFilaEtiquetas(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, con
                 } else {
                     texto = TextoCampoEtiqueta(*linha, campo);
                 }
-                const QStringList linhas = LinhasNaEtiqueta(AEtq, AModelo, campo, texto);
+                const QStringList linhas = LinhasNaEtiqueta(AEtq, AModelo, *campoAtual, texto, folga);
+                {
+                    double abaixo = AModelo.ALTURA;
+                    for (const TCampoEtiqueta& outro : AModelo.Campos)
+                        if (outro.LINHA > campoAtual->LINHA)
+                            abaixo = std::min<double>(abaixo, outro.LINHA);
+                    const double usado = abaixo >= AModelo.ALTURA
+                                             ? 0.0
+                                             : linhas.size() * AEtq.AlturaLinha(campo.FONTES) - (abaixo - proprio);
+                    if (usado > 0) {
+                        descerNaLinha = std::max(descerNaLinha, std::min(usado, folga));
+                        folga -= std::min(usado, folga);
+                    }
+                }
                 for (qsizetype k = 0; k < linhas.size(); ++k)
                     AEtq.ImprimirTexto(TEtqOrientacao::orNormal, campo.FONTES, 1, 1,
                                        campo.LINHA + k * AEtq.AlturaLinha(campo.FONTES), campo.COLUNA + deslocamento,

@@ -90,9 +90,15 @@ std::optional<TBarraEtiqueta> BarraEtiqueta(const QString& ACodigo);
 // for down to the next field below it (or the label's bottom). A text that does not fit even so
 // keeps its end - the size or measure that tells two products apart ("200G", "2 KG") - and its
 // first words: the words between are shortened, each cut marked with a ".", and those that still
-// find no room are left out, the cut marked on the last word kept ("REQUE. CREMO. 200G").
+// find no room are left out - those right after the first word, so the words nearest the end (the
+// colour, flavour or model) stay - the cut marked ("CAMISETA. AZUL MARINHO GG").
+// AFolga (millimetres) is room beyond the next field that the text may take (the band free at the
+// label's bottom, the fields below moved down by what it takes).
 QStringList LinhasNaEtiqueta(const devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo,
-                             const TCampoEtiqueta& ACampo, const QString& ATexto);
+                             const TCampoEtiqueta& ACampo, const QString& ATexto, double AFolga = 0);
+// The band free at the label's bottom, under its lowest field (a text's line, a barcode with its
+// digits).
+double FolgaEtiqueta(const devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo);
 // The same on a room of ALinhas lines of ACaracteres characters.
 QStringList EncaixarTexto(const QString& ATexto, int ACaracteres, int ALinhas);
 

@@ -61,6 +61,7 @@ TComponentesNFCe::TComponentesNFCe()
     relatorio.MargemDireita = 1.0;
     relatorio.LarguraBobina = 300;
     relatorio.MostraPreview = false;
+    relatorio.FormularioContinuo = true; // the roll's page as long as its document, not a fixed 400 mm
     relatorio.FonteLinhaItem = report::font(QStringLiteral("Lucida Console"), 7);
 
     FiscalNFe1.setDANFE(&escpos);

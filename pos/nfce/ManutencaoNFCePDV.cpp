@@ -25,7 +25,7 @@
 #include "platform/toolkit/Documentos.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 
 #include <QFileInfo>
 
@@ -212,8 +212,8 @@ void TManutencaoNFCePDV::Reimprimir()
 
     fiscal::TFiscalNFeDANFCeFortes& danfce = dm.FiscalNFeDANFCeFortes1();
     nfe.setDANFE(&danfce);
-    DefinirTributos(danfce, app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
-                        return LerTributosVenda(t, Codigo());
+    invoices::DefinirTributos(danfce, app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+                        return invoices::LerTributosVenda(t, Codigo());
                     }));
     CarregarXML(nfe, arquivo);
 

@@ -34,7 +34,7 @@
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/AjusteFormasPagamento.h"
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -512,7 +512,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
 
     // The tax transparency of the printouts.
     for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()})
-        DefinirTributos(*danfce, {totFederal, totEstadual, Currency()});
+        invoices::DefinirTributos(*danfce, {totFederal, totEstadual, Currency()});
 
     // Payments
     const Currency dinheiro = Valor(venda, "VALORDINHEIRO");

@@ -1,5 +1,5 @@
 #include "pos/nfce/NFCeService.h"
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 #include "invoices/emissao/ErroCadastroNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
@@ -233,10 +233,10 @@ bool TNFCeService::ImprimeNaImpressoraDeCupom()
 
 void TNFCeService::TributosDaVenda(int aIDVenda)
 {
-    const TTributosVenda tributos = app::EmLeituraPropria(
-        app::dmConexao().DBConexao(), [&](db::Transaction& t) { return LerTributosVenda(t, aIDVenda); });
+    const invoices::TTributosVenda tributos = app::EmLeituraPropria(
+        app::dmConexao().DBConexao(), [&](db::Transaction& t) { return invoices::LerTributosVenda(t, aIDVenda); });
     for (fiscal::TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()})
-        DefinirTributos(*danfce, tributos);
+        invoices::DefinirTributos(*danfce, tributos);
 }
 
 void TNFCeService::Reimprimir(int aIDVenda, const QString& aArquivo, const QString& aProtocolo)
@@ -299,11 +299,15 @@ bool TNFCeService::DeixarNumero(bool aOcupado)
         return false;
     }
     if (aOcupado) {
-        const QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
-                                             "A venda deixa esse número e passa a usar o número %3.")
-                                  .arg(deixado)
-                                  .arg(FChaveOcupante)
-                                  .arg(FNumeroAtual);
+        QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
+                                       "A venda deixa esse número e passa a usar o número %3.")
+                            .arg(deixado)
+                            .arg(FChaveOcupante)
+                            .arg(FNumeroAtual);
+        if (const QString propria = fiscal::TMensagemSefaz::ChaveDoProprioEmitente(
+                FChaveOcupante, app::SessaoEmpresa().DadosEmpresa().CNPJ, QStringLiteral("NFC-e"));
+            !propria.isEmpty())
+            texto += QLatin1Char('\r') + propria;
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmAtencao, true);
         app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));

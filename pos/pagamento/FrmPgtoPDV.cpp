@@ -294,7 +294,7 @@ void TFrmPgtoPDV::ReceberCrediario()
 void TFrmPgtoPDV::ReceberCheque()
 {
     AtualizarTotais();
-    if (Recusar(SemSaldo, QStringLiteral("Recebiemnto em Cheque")))
+    if (Recusar(SemSaldo, QStringLiteral("Recebimento em Cheque")))
         return;
     try {
         TFrmReceberChequePDV dialogo(FTotais.mReceber, FIDVenda, this);

@@ -45,7 +45,7 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
 {
     setObjectName(QStringLiteral("FrmReceberChequePDV"));
     new TPreviaTeclas(this, [this](int ATecla) { return AcaoDaTecla(ATecla); });
-    setWindowTitle(QStringLiteral("Recebiemnto de Cheque"));
+    setWindowTitle(QStringLiteral("Recebimento de Cheque"));
     resize(760, 440);
     FQryCheques->setTransaction(app::dmConexao().FDTransacao());
     FQryCheques->setSql(SqlCheques);

@@ -1,5 +1,5 @@
 #pragma once
-// "Recebiemnto de Cheque": the cheques received for the open sale. The customer is a lookup edit
+// "Recebimento de Cheque": the cheques received for the open sale. The customer is a lookup edit
 // on the sale row; the grid lists the sale's open cheques and takes new ones (Insert or Down on
 // the last row adds one; Up and Down save the edit; Ctrl+Delete deletes the current one after
 // the grid's question). The totals label counts and sums the cheques of the sale's customer.

@@ -11,6 +11,7 @@
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
@@ -96,6 +97,9 @@ void TFrmManutencaoNFCePDV::Comando(const QString& aContexto, F&& aComando)
         // tells it.
         TSistemaMensagens::MsgEsperar({}, {}, false);
         TSistemaMensagens::Atencao(processando.message(), QStringLiteral("NFC-e em processamento"));
+    } catch (const invoices::TNFCeDenegada& denegada) {
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        TSistemaMensagens::Atencao(denegada.message(), QStringLiteral("NFC-e denegada"));
     } catch (const std::exception& erro) {
         TSistemaMensagens::MsgEsperar({}, {}, false);
         TSistemaMensagens::TratarErro(erro, aContexto, true);

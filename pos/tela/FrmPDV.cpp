@@ -37,9 +37,13 @@
 #include <QDateTime>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QDate>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tolv::pos {
 
@@ -160,6 +164,28 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     t.DBGridBuscaP->horizontalHeader()->setStretchLastSection(false);
     EsticarDescricao(t.DBGridBuscaP, FModulo->QryPesqProd(), 1);
     CriarPedidoProcurar();
+    AjustarLarguraMenu();
+}
+
+void TFrmPDV::AjustarLarguraMenu()
+{
+    // The menu is as wide as its widest caption, the sub-panels' indent included: every command's
+    // name and key read whole whatever the fonts of the computer.
+    Ui::FrmPDV& t = *FUi;
+    const QMargins menu = t.layMenu->contentsMargins();
+    int largura = t.pnlMenu->minimumWidth();
+    for (QPushButton* botao : t.pnlMenu->findChildren<QPushButton*>()) {
+        botao->ensurePolished();
+        int recuo = menu.left() + menu.right() + 2 * t.pnlMenu->frameWidth();
+        for (QWidget* painel = botao->parentWidget(); painel && painel != t.pnlMenu; painel = painel->parentWidget()) {
+            if (QLayout* l = painel->layout())
+                recuo += l->contentsMargins().left() + l->contentsMargins().right();
+            if (auto* quadro = qobject_cast<QFrame*>(painel))
+                recuo += 2 * quadro->frameWidth();
+        }
+        largura = std::max(largura, botao->sizeHint().width() + recuo);
+    }
+    t.pnlMenu->setFixedWidth(largura);
 }
 
 TFrmPDV::~TFrmPDV()
@@ -269,21 +295,23 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
 {
     // A Shift+letter is typed into the product field while the cashier types there (the field
     // enabled and focused, as it is during a sale): a description begun with its capital ("Doce")
-    // keeps its letters. There the commands take Ctrl or Alt beside Shift, which types nothing.
-    // While the field holds text every Shift+letter is text; Shift+A and Shift+G never reach the
-    // shift's closing nor the drawer while a sale is open.
-    const bool digitando = FUi->EdtProdutoP->isEnabled() && FUi->EdtProdutoP->hasFocus()
-                           && !(AModificadores & (Qt::ControlModifier | Qt::AltModifier));
-    if ((AModificadores & Qt::ShiftModifier) && FUi->EdtProdutoP->text().isEmpty() && !digitando) {
+    // keeps its letters, and while the field holds text every plain Shift+letter is text. Ctrl or
+    // Alt beside Shift types nothing, so with them a command works whatever the field holds. The
+    // shift is never opened or closed while a sale is open: the key says so.
+    const bool comControle = (AModificadores & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    const bool digitando = FUi->EdtProdutoP->isEnabled() && FUi->EdtProdutoP->hasFocus() && !comControle;
+    const bool textoNoCampo = !FUi->EdtProdutoP->text().isEmpty() && !comControle;
+    if ((AModificadores & Qt::ShiftModifier) && !textoNoCampo && !digitando) {
         switch (ATecla) {
         case Qt::Key_A:
             if (FVenda->VendaIniciada())
-                break;
+                return [] {
+                    TSistemaMensagens::Avisar(QStringLiteral("Conclua ou cancele a venda em andamento antes de abrir ou "
+                                                             "fechar o caixa."),
+                                              QStringLiteral("Caixa"));
+                };
             return [this] { AbrirFecharCaixa(); };
-        case Qt::Key_G:
-            if (FVenda->VendaIniciada())
-                break;
-            return [this] { AbrirGaveta(); };
+        case Qt::Key_G: return [this] { AbrirGaveta(); };
         case Qt::Key_C: return [this] { CadastroClientes(); };
         case Qt::Key_D: return [this] { DescontoItem(); };
         case Qt::Key_I: return [this] { NFCeEmitidas(); };
@@ -513,7 +541,22 @@ void TFrmPDV::Sangria()
 void TFrmPDV::AbrirGaveta()
 {
     EsconderSubPaineis();
-    Comando(QStringLiteral("Abrir Gaveta"), [this] { FVenda->AbrirGaveta(); });
+    Comando(QStringLiteral("Abrir Gaveta"), [this] {
+        // The drawer hangs on the receipt printer of a fiscal terminal that opens it: asked for on
+        // another terminal, the command says why it does nothing.
+        const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+        if (terminal.PDVTIPOFISCAL != QLatin1String("FISCAL"))
+            TSistemaMensagens::Avisar(QStringLiteral("Este terminal não é fiscal: não há impressora de cupom com gaveta "
+                                                     "para abrir."),
+                                      QStringLiteral("Abrir Gaveta"));
+        else if (terminal.ABRIRGAVETA == QLatin1String("NAO"))
+            TSistemaMensagens::Avisar(QStringLiteral("A gaveta deste terminal está desligada: \"Abre a gaveta "
+                                                     "automaticamente ao concluir venda?\" está em \"NAO\" nas "
+                                                     "configurações do terminal."),
+                                      QStringLiteral("Abrir Gaveta"));
+        else
+            FVenda->AbrirGaveta();
+    });
 }
 
 void TFrmPDV::CadastroClientes()

@@ -61,6 +61,7 @@ public:
     void Suprimento();
     void Sangria();
     void AbrirGaveta();
+    void AjustarLarguraMenu();
     void CadastroClientes();
     void ContasReceber();
     void BuscaPreco();

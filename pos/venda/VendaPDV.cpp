@@ -26,6 +26,7 @@
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/venda/EtiquetaBalanca.h"
 
+#include <cmath>
 #include <QDateTime>
 
 namespace tolv::pos {
@@ -67,7 +68,9 @@ bool GuardaPagamentos(int aVenda)
 // "##0.##0": three decimals, no thousands separator.
 QString quantidadeBalanca(double valor)
 {
-    return core::formatNumber(valor, 3).remove(QLatin1Char('.'));
+    // To the gram; a scale label's quantity of ten-thousandths keeps its fourth decimal.
+    const bool gramas = std::abs(valor * 1000 - std::round(valor * 1000)) < 1e-6;
+    return core::formatNumber(valor, gramas ? 3 : 4).remove(QLatin1Char('.'));
 }
 
 // "##0": whole units.

@@ -82,7 +82,7 @@ QString fraseTributos(const TFiscalNFeDANFCeFortesA4& c)
     if (c.vTribFed + c.vTribEst + c.vTribMun <= zero)
         return {};
     const bool estadualEMunicipal = c.vTribEst > zero && c.vTribMun > zero;
-    QString s = QStringLiteral("Tributos aproxidamente R$:");
+    QString s = QStringLiteral("Tributos aproximadamente R$:");
     const auto dinheiro = [](const core::Currency& v) { return mascara(v, QStringLiteral(",0.00")); };
     if (c.vTribFed > zero)
         s += QLatin1Char(' ') + dinheiro(c.vTribFed) +
@@ -402,13 +402,16 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
             y += report::textHeight(texto, s.font, W * report::kMmPerDesignPixel) / report::kMmPerDesignPixel + 1;
         };
         linhaFiscal(area, fonte(7, true, kCentro));
+        // A contingency document not yet authorised says so, as the roll and the receipt do.
+        if (contingencia && nfe.procNFe.nProt.trimmed().isEmpty() && !TFiscalNFeDANFCEClass::Denegada(nfe))
+            linhaFiscal(QStringLiteral("Pendente de autorização"), fonte(8, true, kCentro));
         linhaFiscal(QStringLiteral("Número ") + numero(c, nfe) + QStringLiteral(" Série ") + zeros(nfe.Ide.serie, 3) +
                         QStringLiteral(" Emissão ") + toolkit::TextoDataHoraFiscal(nfe.Ide.dEmi, nfe.Ide.cUF),
                     fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("Consulte pela Chave de Acesso em ") + url, fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("CHAVE DE ACESSO"), fonte(7, true, kCentro));
         linhaFiscal(textoChave, chave);
-        linhaFiscal(c.Cancelada ? QStringLiteral("NF-e CANCELADA") : QString(), fonte(8, true, kCentro));
+        linhaFiscal(c.Cancelada ? QStringLiteral("NFC-e CANCELADA") : QString(), fonte(8, true, kCentro));
         if (c.Cancelada)
             linhaFiscal(c.TextoCancelamento(nfe).join(QStringLiteral("\r\n")), fonte(8, false, kCentro));
         linhaFiscal(nfe.procNFe.xMsg, fonte(8, false, kCentro));

@@ -581,7 +581,8 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
     const double px = r.unitSize();
 
     report::DetailGroup& cabecalho = r.addGroup(1);
-    QString cnpj = QStringLiteral("CNPJ:") + nfe.Emit.CNPJCPF;
+    QString cnpj = QStringLiteral("CNPJ:") +
+                   toolkit::FormatarCNPJ(nfe.Emit.CNPJCPF.trimmed().rightJustified(14, QLatin1Char('0')));
     if (!nfe.Emit.IE.isEmpty())
         cnpj += QStringLiteral(" IE:") + toolkit::FormatarIE(nfe.Emit.IE, nfe.Emit.EnderEmit.UF);
     if (!nfe.Emit.IM.isEmpty())
@@ -620,14 +621,18 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
         mensagem = QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
     else if (nfe.Ide.tpEmis != TFiscalTipoEmissao::teNormal)
         mensagem = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
+    // The copy is named only on a document with no protocol yet, as on the printout of the sale.
+    const QString viaSemProtocolo =
+        nfe.procNFe.nProt.trimmed().isEmpty()
+            ? QStringLiteral(" - Via ") + (c.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Empresa"))
+            : QString();
     const QString chave = nfe.procNFe.cStat == 0 ? QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ")
                                                  : toolkit::FormatarChaveAcesso(chaveDe(nfe));
     texto(r.addBand(BandKind::Summary, 10), W,
           juntarLinhas({mensagem,
                         QStringLiteral("Número ") + numeroDocumento(c, nfe) + QStringLiteral(" - ") +
                             QStringLiteral("Série ") + zeros(nfe.Ide.serie, 3),
-                        QStringLiteral("Emissão ") + dataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral(" - ") + QStringLiteral("Via ") +
-                            (c.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Estabelecimento"))}),
+                        QStringLiteral("Emissão ") + dataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + viaSemProtocolo}),
           arial(8));
     {
         Band& consulta = r.addBand(BandKind::Summary, 10);

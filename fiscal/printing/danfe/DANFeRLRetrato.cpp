@@ -588,11 +588,19 @@ struct TfrlDANFeRLRetrato::Montagem
             celula(b, F, divisores[i], divisores[i + 1], y, h, linha1[i].first, linha1[i].second, kDir);
         celula(b, F, 573, kLargura, y, h, QStringLiteral("VALOR TOTAL DOS PRODUTOS"), dinheiro(t.vProd), kDir);
         const double y2 = y + h;
-        celula(b, F, 0, 112, y2, h + 1, QStringLiteral("VALOR DO FRETE"), dinheiro(t.vFrete), kDir);
-        celula(b, F, 112, 228, y2, h + 1, QStringLiteral("VALOR DO SEGURO"), dinheiro(t.vSeg), kDir);
-        celula(b, F, 228, 344, y2, h + 1, QStringLiteral("DESCONTO"), dinheiro(t.vDesc), kDir);
-        celula(b, F, 344, 460, y2, h + 1, QStringLiteral("OUTRAS DESP. ACESS."), dinheiro(t.vOutro), kDir);
-        celula(b, F, 460, 573, y2, h + 1, QStringLiteral("VALOR DO IPI"), dinheiro(t.vIPI), kDir);
+        QList<std::pair<QString, QString>> linha2{{QStringLiteral("VALOR DO FRETE"), dinheiro(t.vFrete)},
+                                                  {QStringLiteral("VALOR DO SEGURO"), dinheiro(t.vSeg)},
+                                                  {QStringLiteral("DESCONTO"), dinheiro(t.vDesc)},
+                                                  {QStringLiteral("OUTRAS DESP. ACESS."), dinheiro(t.vOutro)},
+                                                  {QStringLiteral("VALOR DO IPI"), dinheiro(t.vIPI)}};
+        QList<double> divisores2{0, 112, 228, 344, 460, 573};
+        // A return's IPI is the returned one (vIPIDevol): its own box, so the boxes add up to the total.
+        if (t.vIPIDevol > core::Currency()) {
+            linha2 << std::pair{QStringLiteral("V. IPI DEVOLVIDO"), dinheiro(t.vIPIDevol)};
+            divisores2 = {0, 96, 192, 288, 384, 478, 573};
+        }
+        for (int i = 0; i < linha2.size(); ++i)
+            celula(b, F, divisores2[i], divisores2[i + 1], y2, h + 1, linha2[i].first, linha2[i].second, kDir);
         celula(b, F, 573, kLargura, y2, h + 1, QStringLiteral("VALOR TOTAL DA NOTA"), dinheiro(t.vNF), kDir, kCinza);
         alturaTopoPagina1 += b.height;
     }

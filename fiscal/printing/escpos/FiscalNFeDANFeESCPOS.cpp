@@ -328,7 +328,7 @@ public:
     void ConsultaChave(const TNFe& nfe)
     {
         buffer << QStringLiteral("</ce>") + C + QStringLiteral("<n>Consulte pela Chave de Acesso em</n>");
-        buffer << QStringLiteral("</ce>") + C + Quebrar(urlChave, N);
+        buffer << QStringLiteral("</ce>") + C + QuebrarEndereco(urlChave, N);
         buffer << QStringLiteral("</ce>") + C + Quebrar(ChaveFormatada(nfe), N);
     }
 

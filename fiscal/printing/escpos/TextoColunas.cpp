@@ -45,6 +45,34 @@ QString Quebrar(const QString& t, int w)
     return linhas.join(kCRLF);
 }
 
+QString QuebrarEndereco(const QString& t, int w)
+{
+    if (w <= 0)
+        return t;
+    QStringList linhas;
+    QString resto = t.trimmed();
+    while (resto.size() > w) {
+        // After a "/" or "?" in the line's second half, else after a ".", else after any of them.
+        const auto ultimo = [&](const QString& separadores, qsizetype desde) -> qsizetype {
+            for (qsizetype i = w - 1; i >= desde && i > 0; --i)
+                if (separadores.contains(resto[i]))
+                    return i + 1;
+            return -1;
+        };
+        qsizetype corte = ultimo(QStringLiteral("/?"), w / 2);
+        if (corte <= 0)
+            corte = ultimo(QStringLiteral("."), w / 2);
+        if (corte <= 0)
+            corte = ultimo(QStringLiteral("/?."), 1);
+        if (corte <= 0)
+            corte = w;
+        linhas << resto.left(corte);
+        resto = resto.mid(corte);
+    }
+    linhas << resto;
+    return linhas.join(kCRLF);
+}
+
 QString Justificar(const QString& t, int w)
 {
     if (w <= 0)

@@ -10,6 +10,10 @@ namespace tolv::fiscal::colunas {
 // t word-wrapped into lines of at most w characters, breaking at blanks; a word longer than w is
 // cut at w; the line breaks already in t stay. w <= 0 gives t unchanged.
 QString Quebrar(const QString& t, int w);
+// An address (a URL, with no blanks) into lines of at most w characters, each broken after a "/",
+// "." or "?" where one falls inside the line, so no name is cut in two; cut at w only where a
+// name is longer than a line. w <= 0 gives t unchanged.
+QString QuebrarEndereco(const QString& t, int w);
 // t cut to w; the parts between "|" marks spread over exactly w columns (the first at the left,
 // the last at the right, the free columns shared between the gaps, the surplus going to the
 // rightmost ones), the marks removed and the line trimmed first; without "|" t padded to w.

@@ -36,6 +36,22 @@ QString TMensagemSefaz::ChaveAgrupada(const QString& aChave)
     return grupos.join(QLatin1Char(' '));
 }
 
+QString TMensagemSefaz::ChaveDoProprioEmitente(const QString& aChave, const QString& aCNPJEmitente,
+                                               const QString& aDocumento)
+{
+    static const QRegularExpression kNaoDigito(QStringLiteral("\\D"));
+    const QString chave = QString(aChave).remove(kNaoDigito); // grouped in fours or not
+    const QString cnpj = QString(aCNPJEmitente).remove(kNaoDigito);
+    if (chave.size() != 44 || cnpj.size() != 14 || chave.mid(6, 14) != cnpj)
+        return {};
+    return QStringLiteral("Essa chave é deste estabelecimento: é uma %1 desta loja que a SEFAZ tem e que não está nestes "
+                          "livros (por exemplo, emitida em outro computador depois do backup de onde estes livros "
+                          "vieram). O documento, o dinheiro e o estoque dessa venda faltam aqui: traga do outro "
+                          "computador as pastas NFe e NFCe da pasta base (documentos, eventos e inutilizações) e "
+                          "restaure o backup de novo para que ela seja encontrada.")
+        .arg(aDocumento);
+}
+
 QString TMensagemSefaz::Resposta(int aCStat, const QString& aMotivo)
 {
     static const QRegularExpression kChave(QStringLiteral("\\d{44}"));

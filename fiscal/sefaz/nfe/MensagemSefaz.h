@@ -24,6 +24,15 @@ public:
     using core::UserMessageError::UserMessageError;
 };
 
+// SEFAZ answered and refused the request (an event out of its window, a rule of its own) or denied
+// a document: an outcome told in words, which screens show as a warning under their own title,
+// not as an error.
+class ERecusaSefaz : public EMensagemSefaz
+{
+public:
+    using EMensagemSefaz::EMensagemSefaz;
+};
+
 // SEFAZ took the lot and is still processing it (TMensagemSefaz::LoteEmProcessamento): nothing
 // failed, and the document is completed later. Screens show it as a warning, not as an error.
 class ELoteEmProcessamento : public EMensagemSefaz
@@ -45,6 +54,10 @@ public:
     static QString Transporte(TFiscalNFe& aFiscalNFe);
     // An access key in groups of four digits (any other text as it is).
     static QString ChaveAgrupada(const QString& aChave);
+    // When a key SEFAZ holds for a number is this issuer's own (its CNPJ in the key), what that
+    // means: a document of this shop SEFAZ authorised that these books lack (issued on another
+    // computer, after the backup these books came from), and what to bring. Empty otherwise.
+    static QString ChaveDoProprioEmitente(const QString& aChave, const QString& aCNPJEmitente, const QString& aDocumento);
     // The text of a failed exchange as the operator reads it: the transport's own report (its
     // internal and HTTP codes, the address and the library's words) becomes what happened to the
     // connection in words; any other text keeps its words, its keys in groups of four.

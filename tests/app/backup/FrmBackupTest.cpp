@@ -35,6 +35,10 @@ using tolv::ui::AutoPresenter;
 
 namespace {
 
+// What the backup's and the restore's messages add about a move to another computer.
+const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+const QString kRestoreOutroComputador = QStringLiteral("\nSe o backup veio de outro computador: ") + kOutroComputador;
+
 const QRegularExpression Hora(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
 
 class FrmBackupTest : public test::AppDatabaseTest
@@ -272,7 +276,7 @@ TEST_F(FrmBackupTest, ABackupRunsWithTheConnectionClosedAndTheScreenStaysOpenMea
                                "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
                                "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
                                "Já existe um backup em andamento!",
-                               "Backup realizado com sucesso!\nArquivo: " + arquivo,
+                               "Backup realizado com sucesso!\nArquivo: " + arquivo + "\n" + kOutroComputador,
                            }));
     const QStringList log = linhas(frm.memoBackupLog);
     EXPECT_EQ(semHora(log), (QStringList{
@@ -398,7 +402,7 @@ TEST_F(FrmBackupTest, RestoreFromTheHistoryBesideTheLiveDatabase)
     EXPECT_EQ(frm.UltimoBancoRestore(), destino);
     EXPECT_EQ(mensagens(), (QStringList{
                                "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
-                               "Restore realizado com sucesso!\nBanco: " + destino,
+                               "Restore realizado com sucesso!\nBanco: " + destino + kRestoreOutroComputador,
                            }));
     EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)), (QStringList{
                                                        "=== INICIANDO PROCESSO DE RESTORE ===",
@@ -461,7 +465,7 @@ TEST_F(FrmBackupTest, ReplacingTheLiveDatabaseWaitsUntilNobodyElseUsesIt)
     EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)).value(2), "Opção: Substituir banco existente");
     const QStringList msg = mensagens();
     ASSERT_EQ(msg.size(), 2);
-    EXPECT_EQ(msg[1], "Restore realizado com sucesso!\nBanco: " + params().database);
+    EXPECT_EQ(msg[1], "Restore realizado com sucesso!\nBanco: " + params().database + kRestoreOutroComputador);
     ASSERT_TRUE(dm.EstaConectado());
     EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
 }

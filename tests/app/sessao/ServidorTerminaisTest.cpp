@@ -37,6 +37,10 @@
 
 namespace {
 
+// What the backup's and the restore's messages add about a move to another computer.
+const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+const QString kRestoreOutroComputador = QStringLiteral("\nSe o backup veio de outro computador: ") + kOutroComputador;
+
 struct Servidor
 {
     QString endereco;    // host/port
@@ -308,7 +312,7 @@ TEST_F(ServidorTerminaisTest, BackupERestauracaoPeloServidorComOutroTerminalAber
     frm.btnExecutarBackupClick();
     ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
     const QString arquivo = frm.UltimoArquivoBackup();
-    EXPECT_EQ(mensagens().value(0), QStringLiteral("Backup realizado com sucesso!\nArquivo: ") + arquivo);
+    EXPECT_EQ(mensagens().value(0), QStringLiteral("Backup realizado com sucesso!\nArquivo: ") + arquivo + "\n" + kOutroComputador);
     EXPECT_TRUE(arquivo.startsWith(home.file(QStringLiteral("DB/Backups/")))) << arquivo.toStdString();
     ASSERT_EQ(frm.lstHistorico->count(), 1);
     EXPECT_TRUE(frm.lstHistorico->item(0)->text().contains(QFileInfo(arquivo).fileName()));
@@ -331,7 +335,8 @@ TEST_F(ServidorTerminaisTest, BackupERestauracaoPeloServidorComOutroTerminalAber
     respostas.answer(true);
     frm.btnExecutarRestoreClick();
     ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
-    EXPECT_EQ(mensagens().value(1), QStringLiteral("Restore realizado com sucesso!\nBanco: ") + caminhoNoServidor());
+    EXPECT_EQ(mensagens().value(1), QStringLiteral("Restore realizado com sucesso!\nBanco: ") + caminhoNoServidor()
+                                        + kRestoreOutroComputador);
     EXPECT_TRUE(dm.EstaConectado());
     EXPECT_EQ(executar(QStringLiteral("SELECT LIST(CODIGO) FROM CAD_PRODUTOS WHERE CODIGO IN (20, 21)")), "20");
     frm.close();

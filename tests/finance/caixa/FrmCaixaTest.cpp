@@ -90,5 +90,29 @@ TEST_F(FrmCaixaTest, CaixaProprioMostraFechaCaixa)
     EXPECT_EQ(frm.edtSaldo->text(), "100,00");
 }
 
+// A sale's line reversed in its own shift stays listed, named as reversed, with no figure: the
+// grid's columns add up to the balance.
+TEST_F(FrmCaixaTest, AReversedLineIsListedAsReversedAndAddsNothing)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    linha(20, "ABERTURA", "CREDITO", "DINHEIRO", 100, 0);
+    linha(20, "VENDA", "CREDITO", "DINHEIRO", 100, 0);
+    executar(QStringLiteral("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE TIPO_MOVIMENTO = 'VENDA'"));
+    TFrmCaixa frm;
+    frm.show();
+    EXPECT_EQ(frm.edtSaldo->text(), "100,00");
+    ASSERT_EQ(frm.QryValoresCaixa.rowCount(), 2);
+    core::Currency soma;
+    QStringList historicos;
+    for (int i = 0; i < frm.QryValoresCaixa.rowCount(); ++i) {
+        frm.QryValoresCaixa.setCurrentRow(i);
+        soma += core::Currency::fromDouble(frm.QryValoresCaixa.value(QStringLiteral("VLR_CREDITO")).toDouble())
+                - core::Currency::fromDouble(frm.QryValoresCaixa.value(QStringLiteral("VLR_DEBITO")).toDouble());
+        historicos << frm.QryValoresCaixa.value(QStringLiteral("HISTORICO")).toString();
+    }
+    EXPECT_EQ(soma, core::Currency(100));
+    EXPECT_EQ(historicos, (QStringList{"ABERTURA", "VENDA (ESTORNADO)"}));
+}
+
 } // namespace
 } // namespace tolv::test

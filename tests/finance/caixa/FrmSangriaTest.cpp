@@ -6,6 +6,7 @@
 #include "finance/caixa/FrmSangria.h"
 #include "finance/caixa/FrmSuprimento.h"
 
+#include <memory>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -168,6 +169,26 @@ TEST_F(FrmSangriaTest, SuprimentoDoCofreEscolhidoAoAbrir)
     ASSERT_FALSE(avisos().isEmpty());
     EXPECT_EQ(avisos().last(), "Sucesso|Suprimento realizado com sucesso!") << avisos().join('\n').toStdString();
     EXPECT_EQ(valor("SELECT VLR_SUPRIMENTO FROM CAIXA WHERE ID = 20"), "30");
+}
+
+// The shift's opening refused for lack of the right to see it is named by its caption, as the
+// checkout's key opens it through the screens' register: never by its permission code.
+TEST_F(FrmSangriaTest, ARefusedShiftOpeningIsNamedByItsCaption)
+{
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = 'NAO' WHERE IDUSUARIO = 5 AND "
+                            "IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'fcFinCaixa')"));
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Maria Caixa"), QStringLiteral("maria"), 1);
+    app::TRegistroTelas registro;
+    finance::RegistrarTelasFinanceiro(registro);
+    presenter.clear();
+    std::unique_ptr<QWidget> tela(registro.Criar(QStringLiteral("TfrmAberturaCaixa"), nullptr));
+    if (tela)
+        tela->show();
+    EXPECT_FALSE(tela && tela->isVisible());
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last(), QStringLiteral("Abertura de Caixa|Você não tem permissão para acessar a tela \"Abertura de "
+                                              "Caixa\".\nEla pede o direito \"Visualizar\": peça-o a um administrador no "
+                                              "Cadastro de Usuário."));
 }
 
 TEST_F(FrmSangriaTest, SuprimentoEscCancelaERegistro)

@@ -404,6 +404,10 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
                 const QString aberturaDito = finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes());
                 EXPECT_EQ(aberturaDito.contains(finance::TGavetaCaixa::TextoDevido(core::Currency(150))), dinheiro)
                     << aberturaDito.toStdString();
+                // ...as the refund of a denied sale, not of a cancelled one
+                EXPECT_TRUE(aberturaDito.contains(QStringLiteral("devolução de vendas denegadas")))
+                    << aberturaDito.toStdString();
+                EXPECT_TRUE(aberturaDito.contains(QStringLiteral("Venda %1 (denegada)").arg(codigo))) << aberturaDito.toStdString();
             }
             // Nothing of it is owed: no live title, no card instalment.
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND QUITADO IN "

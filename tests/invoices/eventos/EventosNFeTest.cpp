@@ -24,6 +24,7 @@
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/BancoNoServidorDeTeste.h"
@@ -338,6 +339,15 @@ TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedRea
               QStringLiteral("O cancelamento da NF-e nº 123 (chave %1) foi recusado pela SEFAZ: 501 - Rejeicao: Prazo "
                              "de Cancelamento superior ao previsto na Legislacao\rNada foi registrado.")
                   .arg(test::ChaveEmGrupos(test::kChaveNFe)));
+    // told as a warning by the screens, as the NFC-e's
+    try {
+        servico.Cancelar(kVenda, QStringLiteral("motivo digitado pelo operador"));
+        ADD_FAILURE() << "refused";
+    } catch (const fiscal::ERecusaSefaz&) {
+        SUCCEED();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "a refusal is told as SEFAZ's outcome: " << e.what();
+    }
     EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, CANCELAMENTO_MOTIVO "
                                     "FROM VENDAS WHERE CODIGO = 1")),
               QStringList{QStringLiteral("SAIDA|FATURADO|100|NAO|motivo digitado pelo operador")});

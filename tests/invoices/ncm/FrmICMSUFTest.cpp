@@ -41,7 +41,8 @@ TEST_F(FrmICMSUFTest, LeECorrigeUmEstadoPorVez)
         {"0", "0", "A alíquota interna do ICMS de SP deve ser maior que zero e menor que 100%."},
         {"100", "0", "A alíquota interna do ICMS de SP deve ser maior que zero e menor que 100%."},
         {"18", "-1", "O FCP de SP deve ser de zero a menos de 100%."},
-        {"dezoito", "0", "\"dezoito\" não é um valor monetário válido."},
+        {"dezoito", "0", "Alíquota interna (%) de SP: \"dezoito\" não é um número. Digite o percentual, por exemplo 18 ou 20,5."},
+        {"18", "abc", "FCP (%) de SP: \"abc\" não é um número. Digite o percentual, por exemplo 18 ou 20,5."},
     };
     for (const auto& r : recusas) {
         SCOPED_TRACE(r.aliquota);

@@ -217,6 +217,25 @@ TEST_F(CancelamentoNFCeTest, AnInstalmentPaidIntoTheBankGoesBackOutOfTheAccountO
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
+// An NFC-e paid by card, cancelled: the notice names the card payment to reverse on the card
+// machine (kind, brand, NSU, instalments, amount), as the NF-e's cancellation does.
+TEST_F(CancelamentoNFCeTest, ACardSalesCancellationNamesThePaymentToReverseOnTheCardMachine)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfceAutorizada(50, xml);
+    executar(QStringLiteral("DELETE FROM FIN_CARTAO WHERE IDVENDA = 50"));
+    for (int parcela = 0; parcela < 2; ++parcela)
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA) "
+                                "VALUES (1, 50, 1.5, 'CARTAO CREDITO', '004411', 1)"));
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+
+    EXPECT_TRUE(cancelamento->Cancelar(50));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\nEstorne na máquina de "
+                                                       "cartão o pagamento desta venda: cartão de crédito MASTERCARD, NSU "
+                                                       "004411, 2 parcelas, R$ 3,00.")});
+}
+
 // The order a sale billed follows the sale's cancellation on the checkout's roads (an NFC-e at
 // SEFAZ, a non-fiscal sale) as it follows an NF-e's: cancelled that day, no longer approved.
 TEST_F(CancelamentoNFCeTest, TheBilledOrderFollowsTheCancellationOnEveryRoad)
@@ -731,6 +750,8 @@ TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
     EXPECT_TRUE(caixas[0].endsWith(QStringLiteral(") foi recusado pela SEFAZ: 501 - Rejeicao: Prazo de Cancelamento "
                                                   "superior ao previsto na Legislacao\nNada foi registrado.")))
         << caixas[0].toStdString();
+    // a refusal is a warning, as the NF-e's
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).last().labels.value(0), QStringLiteral("Aviso"));
     EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
     EXPECT_EQ(coluna(51, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO")),
               QStringLiteral("SAIDA|TRANSMITIDO|100"));

@@ -206,11 +206,15 @@ TEST_F(ConfigEtiquetaTest, TemplatesSomamCamposEPresetsOsSubstituem)
 {
     config->Novo();
     ASSERT_EQ(config->AplicarTemplate(QStringLiteral("padrao")), R::Ok);
-    ASSERT_EQ(config->AplicarTemplate(QStringLiteral("PADRAO")), R::Ok);
     const int etiqueta = config->QryEtiquetas().value(QStringLiteral("CODIGO")).toInt();
-    EXPECT_EQ(campos(etiqueta).size(), 6);
-    EXPECT_EQ(campos(etiqueta).first(), QStringLiteral("CÓDIGO|2|2|2"));
+    // the template's label is read at the checkout: it carries the barcode, with its sizes
+    EXPECT_EQ(campos(etiqueta), (QStringList{QStringLiteral("CÓDIGO|2|2|2"), QStringLiteral("DESCRIÇÃO|5|2|3"),
+                                             QStringLiteral("PREÇO|8|2|4"), QStringLiteral("CÓDIGO DE BARRA|12|2|2")}));
+    EXPECT_EQ(config->QryEtiquetas().value(QStringLiteral("BARRA_ALTURA")).toDouble(), 8);
+    // a second one would pass the six fields: refused whole, nothing added
     EXPECT_EQ(config->AplicarTemplate(QStringLiteral("PADRAO")), R::MaximoCampos);
+    EXPECT_EQ(campos(etiqueta).size(), 4);
+    ASSERT_EQ(config->AplicarTemplate(QStringLiteral("COMPACTO")), R::Ok);
     EXPECT_EQ(campos(etiqueta).size(), 6);
 
     EXPECT_EQ(config->AplicarTemplate(QStringLiteral("GRANDE")), R::TemplateInexistente);

@@ -128,19 +128,20 @@ TEST_F(FrmConfigEtiquetaTest, CancelarDepoisDeUmTemplateMantemOsCampos)
 {
     QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
     frm->actTemplatePadrao->trigger();
-    EXPECT_EQ(frm->Config().QryCampos().rowCount(), 3);
+    EXPECT_EQ(frm->Config().QryCampos().rowCount(), 4);
     QTest::mouseClick(b("btnCancelar"), Qt::LeftButton);
     EXPECT_EQ(pagina(), QStringLiteral("tsLista"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETAS")), QStringLiteral("1"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT DESCRICAO, LINHA, COLUNA, FONTES FROM ETIQUETA_CAMPOS ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("CÓDIGO|2|2|2"), QStringLiteral("DESCRIÇÃO|5|2|3"), QStringLiteral("PREÇO|8|2|4")}));
+              (QStringList{QStringLiteral("CÓDIGO|2|2|2"), QStringLiteral("DESCRIÇÃO|5|2|3"), QStringLiteral("PREÇO|8|2|4"),
+                           QStringLiteral("CÓDIGO DE BARRA|12|2|2")}));
 }
 
 TEST_F(FrmConfigEtiquetaTest, SetimoCampoPeloBotaoMostraAMensagem)
 {
     QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
     frm->actTemplatePadrao->trigger();
-    frm->actTemplatePadrao->trigger();
+    frm->actTemplateCompacto->trigger();
     QTest::mouseClick(b("btnAdicionarCampo"), Qt::LeftButton);
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Máximo de 6 campos por etiqueta!")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_CAMPOS")), QStringLiteral("6"));
@@ -209,6 +210,28 @@ TEST_F(FrmConfigEtiquetaTest, ExportaEImportaPeloMenu)
     frm->actImportar->trigger();
     ASSERT_EQ(mensagens().size(), 1);
     EXPECT_TRUE(mensagens().first().startsWith(QStringLiteral("Erro ao importar configuração: ")));
+}
+
+// The preview follows each field as it is posted, without "Visualizar".
+TEST_F(FrmConfigEtiquetaTest, APreviewFollowsTheFieldsAsTheyArePosted)
+{
+    QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
+    frm->actTemplatePadrao->trigger();
+    QApplication::processEvents();
+    const auto& painel = *w<operations::TPainelPreviaEtiqueta>("pnlPrevia");
+    ASSERT_EQ(painel.Previa().Amostras.size(), 1);
+    EXPECT_TRUE(painel.Previa().Amostras[0].Barra.Visivel);
+    const auto visiveis = [&] {
+        int n = 0;
+        for (const auto& t : painel.Previa().Amostras.value(0).Textos)
+            n += t.Visivel ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(visiveis(), 3);
+    adicionarCampo(QStringLiteral("GRUPO"), QStringLiteral("20"));
+    QTest::mouseClick(b("btnAdicionarCampo"), Qt::LeftButton); // the field typed is posted
+    QApplication::processEvents();
+    EXPECT_EQ(visiveis(), 4);
 }
 
 TEST_F(FrmConfigEtiquetaTest, VisualizarDesenhaUmaAmostraPorColuna)

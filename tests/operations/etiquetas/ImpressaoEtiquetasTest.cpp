@@ -273,7 +273,8 @@ TEST_F(ImpressaoEtiquetasTest, ADescriptionKeepsItsSizeAndMarksItsCut)
                     EXPECT_TRUE(marcado) << impresso.toStdString();
                 }
                 // The same lines the layout rule gives.
-                EXPECT_EQ(linhas, operations::LinhasNaEtiqueta(etq, m, campo, d.descricao));
+                EXPECT_EQ(linhas, operations::LinhasNaEtiqueta(etq, m, campo, d.descricao,
+                                                               operations::FolgaEtiqueta(etq, m)));
             }
         }
     }
@@ -301,9 +302,56 @@ TEST_F(ImpressaoEtiquetasTest, ALongDescriptionWrapsWhereThereIsRoom)
     }
 }
 
+// Two products that differ only in their colour get labels that tell them apart: on the
+// "PADRAO" template's 50 × 30 mm label the description takes the band free under the price (the
+// price moved down, still on the label) and keeps the words nearest its end, in every language.
+TEST_F(ImpressaoEtiquetasTest, TwoProductsDifferingInColourGetDifferentLabels)
+{
+    const QString azul = QStringLiteral("CAMISETA BASICA ALGODAO MANGA CURTA GOLA CARECA AZUL MARINHO TAM GG");
+    const QString branca = QStringLiteral("CAMISETA BASICA ALGODAO MANGA CURTA GOLA CARECA BRANCA TAM GG");
+    for (const Linguagem& l : kLinguagens) {
+        SCOPED_TRACE(l.modelo);
+        operations::TModeloEtiqueta m = produto(QString::fromLatin1(l.modelo), QStringLiteral("etiqueta.prn"));
+        m.Campos.removeLast(); // the template: code, description and price
+        const auto impresso = [&](const QString& descricao) {
+            operations::ConfigurarImpressoraEtiqueta(etq, m);
+            operations::ImprimirFilaEtiquetas(etq, m, {linha(QString(), descricao)});
+            QFile f(home.file(m.PORTA));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            QStringList linhas;
+            for (const QString& t : textos(l.modelo, f.readAll()))
+                if (t != QLatin1String("7") && !QStringLiteral("R$ 10,00").contains(t))
+                    linhas << t;
+            return linhas.join(QLatin1Char(' '));
+        };
+        const QString a = impresso(azul);
+        const QString b = impresso(branca);
+        EXPECT_NE(a, b);
+        EXPECT_TRUE(a.endsWith(QStringLiteral("GG"))) << a.toStdString();
+        EXPECT_TRUE(a.contains(QStringLiteral("AZUL")) || a.contains(QStringLiteral("MARINHO"))) << a.toStdString();
+        EXPECT_TRUE(b.contains(QStringLiteral("BRANCA"))) << b.toStdString();
+        // the description has more lines than the room above the price, and the label still holds all
+        const QStringList linhasAzul =
+            operations::LinhasNaEtiqueta(etq, m, m.Campos[1], azul, operations::FolgaEtiqueta(etq, m));
+        EXPECT_GT(linhasAzul.size(), operations::LinhasNaEtiqueta(etq, m, m.Campos[1], azul).size());
+        const double descida = linhasAzul.size() * etq.AlturaLinha(m.Campos[1].FONTES) - (m.Campos[2].LINHA - m.Campos[1].LINHA);
+        EXPECT_LE(m.Campos[2].LINHA + std::max(0.0, descida) + etq.AlturaLinha(m.Campos[2].FONTES), m.ALTURA + 1);
+    }
+}
+
+// Words are left out right after the first one: the end, where a colour or model stands, stays.
+TEST(EncaixarTexto, LeavesOutTheWordsAfterTheFirstAndKeepsTheEnd)
+{
+    EXPECT_EQ(operations::EncaixarTexto(QStringLiteral("CAMISETA BASICA ALGODAO MANGA CURTA AZUL MARINHO GG"), 26, 1),
+              QStringList{"CAMISETA. AZUL MARINHO GG"});
+    EXPECT_EQ(operations::EncaixarTexto(QStringLiteral("CAMISETA BASICA ALGODAO MANGA CURTA BRANCA GG"), 26, 1),
+              QStringList{"CAMISETA. CURTA BRANCA GG"});
+}
+
 // How a text is fitted into a room of lines × characters: wrapped when that is enough, else the
-// end kept, the words between shortened before the first, left out when shortening is not enough,
-// each cut marked; only a room too small for a word and the end goes without the mark.
+// end kept, the words between shortened before the first, left out (those right after the first)
+// when shortening is not enough, each cut marked; only a room too small for a word and the end goes
+// without the mark.
 TEST(EncaixarTexto, KeepsTheEndAndMarksTheCuts)
 {
     const struct
@@ -320,9 +368,9 @@ TEST(EncaixarTexto, KeepsTheEndAndMarksTheCuts)
         {"REQUEIJAO CREMOSO 200G", 4, 1, {"200G"}},
         {"REQUEIJAO CREMOSO 200G", 3, 1, {"RE."}},
         {"LEITE INTEGRAL 1 L", 12, 1, {"LEITE. 1 L"}},
-        {"LEITE INTEGRAL UHT 1 L", 14, 1, {"LEITE INT. 1 L"}},
-        {"AGUA MINERAL SEM GAS 500ML", 12, 2, {"AGUA MINERAL", "SEM. 500ML"}},
-        {"ARROZ PARBOILIZADO TIPO 1 PACOTE COM CINCO QUILOS 5 KG", 19, 1, {"ARROZ PARBOIL. 5 KG"}},
+        {"LEITE INTEGRAL UHT 1 L", 14, 1, {"LEITE. UHT 1 L"}},
+        {"AGUA MINERAL SEM GAS 500ML", 12, 2, {"AGUA. SEM", "GAS 500ML"}},
+        {"ARROZ PARBOILIZADO TIPO 1 PACOTE COM CINCO QUILOS 5 KG", 19, 1, {"ARROZ. QUILOS 5 KG"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " in " + std::to_string(c.linhas) + " x " + std::to_string(c.caracteres));

@@ -6,6 +6,7 @@
 // and to the accountant through the loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SefazQueLembra.h"
+#include "support/PdfTools.h"
 #include "support/SmtpSink.h"
 #include "support/TextoDeFalhaFiscal.h"
 
@@ -477,6 +478,10 @@ void DANFCeSalvoSemPorta(ConclusaoNFCeTest& f, bool aOnline)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
     EXPECT_EQ(arquivo.read(4), QByteArray("%PDF"));
     EXPECT_FALSE(f.avisos().join('\n').contains(QStringLiteral("Erro Crítico"))) << f.avisos().join('\n').toStdString();
+    // the roll's page is as long as the document, not a fixed 400 mm of paper mostly blank
+    const QStringList tamanho = report::test::pdfInfo(pdf).value(QStringLiteral("Page size")).split(QLatin1Char(' '));
+    ASSERT_GE(tamanho.size(), 3) << pdf.toStdString();
+    EXPECT_LT(tamanho[2].toDouble(), 700.0) << "page height in points";
 }
 
 TEST_F(ConclusaoNFCeTest, WithoutAPrinterPortTheAuthorisedDANFCeIsSavedAndTheCashierToldWhere)

@@ -83,8 +83,8 @@ TEST_P(DenegacaoEmOutroTerminalTest, RegistradaEContabilizadaUmaVez)
     if (caso.via == Via::ManutencaoF5) {
         try {
             transmissao.Transmitir(kVenda, true);
-            ADD_FAILURE() << "a denial is told as the failure of the transmission";
-        } catch (const std::exception& e) {
+            ADD_FAILURE() << "a denial is told as the outcome of the transmission";
+        } catch (const invoices::TNFCeDenegada& e) {
             EXPECT_TRUE(core::messageOf(e).startsWith(QStringLiteral("A SEFAZ denegou a NFC-e nº %1: 110").arg(kNumero)))
                 << core::messageOf(e).toStdString();
         }
@@ -94,6 +94,14 @@ TEST_P(DenegacaoEmOutroTerminalTest, RegistradaEContabilizadaUmaVez)
             << avisos().join('\n').toStdString();
     }
     EXPECT_TRUE(transmissao.Denegacao().contains(QStringLiteral("registrado como denegado")));
+    // the notice names the drawer the money is in, and is no error
+    EXPECT_TRUE(transmissao.Denegacao().contains(
+        caso.antes == Antes::Contingencia
+            ? QStringLiteral("Os pagamentos da venda já estavam registrados no caixa nº 7 (terminal CAIXA01).")
+            : QStringLiteral("Os pagamentos da venda foram registrados no caixa nº 7 (terminal CAIXA01).")))
+        << transmissao.Denegacao().toStdString();
+    if (caso.via == Via::ManutencaoF4)
+        EXPECT_TRUE(avisos().join('\n').contains(QStringLiteral("NFC-e denegada|"))) << avisos().join('\n').toStdString();
 
     ASSERT_EQ(lembra->documentos().size(), 1);
     const SefazQueLembra::Documento denegado = lembra->documentos().first();

@@ -351,6 +351,9 @@ TEST_P(NumeroOcupadoTest, ONumeroDeOutraChaveFicaParaTras)
             .arg(ChaveEmGrupos(chave(kNumero, 11111111)))
             .arg(kNumero + 1)))
         << avisosNumero.first().toStdString();
+    // the key bears this shop's CNPJ: the notice says it is the shop's own document these books lack
+    EXPECT_TRUE(avisosNumero.first().contains(QStringLiteral("Essa chave é deste estabelecimento: é uma NFC-e desta loja")))
+        << avisosNumero.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -314,7 +314,7 @@ TEST_F(FrmPgtoPDVTest, SpeciesRefusedOncePaid)
         {Qt::Key_F2, "Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"},
         {Qt::Key_F3, "Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"},
         {Qt::Key_F4, "Gerar Parcelas|Não há saldo para receber"},
-        {Qt::Key_F6, "Recebiemnto em Cheque|Não há saldo para receber"},
+        {Qt::Key_F6, "Recebimento em Cheque|Não há saldo para receber"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);

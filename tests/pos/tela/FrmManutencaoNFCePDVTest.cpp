@@ -26,7 +26,7 @@
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "finance/caixa/RegistraPgtPDV.h"
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
 #include "support/DocumentoForaDoLugar.h"
@@ -569,7 +569,7 @@ TEST_F(ReimpressaoTributosTest, TheReprintStatesItsOwnDocumentsTaxes)
     // a newer sale's closing left its line on the terminal's printouts
     for (fiscal::TFiscalNFeDANFCEClass* danfce : {&pdv->FiscalNFeDANFeESCPOS1(),
                                                    static_cast<fiscal::TFiscalNFeDANFCEClass*>(&pdv->FiscalNFeDANFCeFortes1())})
-        pos::DefinirTributos(*danfce, {core::Currency::parse(QStringLiteral("3,36")),
+        invoices::DefinirTributos(*danfce, {core::Currency::parse(QStringLiteral("3,36")),
                                        core::Currency::parse(QStringLiteral("4,50")), core::Currency()});
     abrir();
     const QByteArray bytes = reimprimir();
@@ -587,7 +587,7 @@ TEST_F(ReimpressaoTributosTest, TheReprintStatesItsOwnDocumentsTaxes)
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
     recarregarSessao();
     dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
-    pos::DefinirTributos(dm->FiscalNFeDANFCeFortes1(), {core::Currency::parse(QStringLiteral("3,36")),
+    invoices::DefinirTributos(dm->FiscalNFeDANFCeFortes1(), {core::Currency::parse(QStringLiteral("3,36")),
                                                          core::Currency::parse(QStringLiteral("4,50")), core::Currency()});
     const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
     report::ScopedPrinterHook gancho(

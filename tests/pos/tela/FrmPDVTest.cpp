@@ -19,6 +19,7 @@
 #include "support/ConferenciaLivros.h"
 #include "support/SegredosTeste.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <functional>
 #include <QLabel>
@@ -333,6 +334,48 @@ TEST_F(FrmPDVTest, ScreensNotBuiltYetSaySoAndTheShiftKeyOpensTheClosing)
     presenter.clear();
     tecla(Qt::Key_F10);
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmSuprimento.")});
+}
+
+// At 1366×768 every command of the menu, the sub-panels' indented ones too, reads whole: its
+// button is as wide as its caption needs.
+TEST_F(FrmPDVTest, EveryMenuCaptionIsWholeAt1366x768)
+{
+    tela->resize(1366, 768);
+    for (const char* painel : {"pnlCaixa", "pnlClientes", "pnlProduto"})
+        w<QWidget>(painel)->show();
+    QApplication::processEvents();
+    const QList<QPushButton*> botoes = w<QWidget>("pnlMenu")->findChildren<QPushButton*>();
+    ASSERT_GE(botoes.size(), 20);
+    for (QPushButton* botao : botoes) {
+        EXPECT_GE(botao->width(), botao->sizeHint().width()) << botao->text().toStdString();
+        EXPECT_LE(botao->mapTo(tela.get(), QPoint(botao->width(), 0)).x(), 1366) << botao->text().toStdString();
+    }
+    for (const char* nome : {"btnReimprimir", "btnReceber", "btnGaveta", "btnAbreCaixa"})
+        EXPECT_TRUE(w<QPushButton>(nome)->text().contains(QStringLiteral("| Ctrl+Shift+"))) << nome;
+}
+
+// With Ctrl beside Shift a command runs whatever the product field holds, and keeps what was
+// typed; a key that cannot act now says why.
+TEST_F(FrmPDVTest, CtrlShiftCommandsActOrSayWhyNot)
+{
+    app::RegistroTelas().Limpar(); // a command that ran says its screen is missing
+    tecla(Qt::Key_F3);
+    presenter.clear();
+    QTest::keyClicks(w<QLineEdit>("EdtProdutoP"), QStringLiteral("CAF"));
+    tecla(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmContaReceber.")});
+    EXPECT_EQ(w<QLineEdit>("EdtProdutoP")->text(), QStringLiteral("CAF"));
+
+    // the shift is not closed under an open sale: said in words
+    presenter.clear();
+    tecla(Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Caixa|Conclua ou cancele a venda em andamento antes de abrir ou "
+                                                   "fechar o caixa.")});
+    // the drawer, during the sale, on a terminal that has none: said in words
+    presenter.clear();
+    tecla(Qt::Key_G, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().value(0).startsWith(QStringLiteral("Abrir Gaveta|Este terminal não é fiscal"))) << avisos().value(0).toStdString();
 }
 
 // The screen of a checkout that died after printing a sale's receipt and before booking its

@@ -325,6 +325,15 @@ TEST_F(VendaPDVTest, TotalsAreTheDocumentsAndTheDiscountIsTheItems)
     EXPECT_EQ(caixas.Qtde, QStringLiteral("0,535"));
     EXPECT_EQ(caixas.Preco, QStringLiteral("9,99"));
     EXPECT_EQ(caixas.TotalItem, QStringLiteral("5,34"));
+    // a scale label's quantity of ten-thousandths shows them all
+    for (const auto& [quantidade, mostrada] : {std::pair{"1.3732", "1,3732"}, std::pair{"0.0002", "0,0002"}}) {
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET QUANTIDADE = %1 WHERE CODIGO = :P0").arg(QLatin1String(quantidade)),
+                 {codigo});
+        tela->ReabrirTabela();
+        EXPECT_EQ(tela->Caixas().Qtde, QString::fromLatin1(mostrada));
+    }
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET QUANTIDADE = 0.535 WHERE CODIGO = :P0"), {codigo});
+    tela->ReabrirTabela();
 
     // an item discount: the sale's discount is the items' sum at every recomputation, never added up
     executar(QStringLiteral("UPDATE VENDAS_ITENS SET VLR_DESCONTO = 0.5, VLR_TOTAL = 4.84 WHERE CODIGO = :P0 AND ITEM = 1"),

@@ -108,9 +108,9 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
           "4125 0645 8217 4400 0105 6500 1000 0000 8812 0250 6110", "CONSUMIDOR NÃO IDENTIFICADO",
           "Protocolo de Autorização: 141250000012345 11/06/2025 18:05:40", "ÁREA DE MENSAGEM FISCAL",
           "Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 6,84"},
-         {"Valor Desconto :", "Valor Acréscimo :", "Valor Frete :", "RECEBEMOS DE", "NF-e CANCELADA"}},
+         {"Valor Desconto :", "Valor Acréscimo :", "Valor Frete :", "RECEBEMOS DE", "NFC-e CANCELADA", "Pendente de autorização"}},
         {"no tributes: source line kept", base, [](TFiscalNFeDANFCeFortesA4& c) { c.ImprimeTributos = TnfTributos::trbNenhum; },
-         {"Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 6,84"}, {"Tributos aproxidamente", "Você pagou"}},
+         {"Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 6,84"}, {"Tributos aproximadamente", "Você pagou"}},
         {"only freight",
          com([](TNFe& n) {
              n.Total.ICMSTot.vFrete = Currency::fromInteger(5);
@@ -126,6 +126,12 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
          }),
          {}, {"EMITIDA EM CONTINGÊNCIA - AMBIENTE DE HOMOLOGAÇÃO -  SEM VALOR FISCAL"}, {"ÁREA DE MENSAGEM FISCAL"}},
         {"never sent", com([](TNFe& n) { n.procNFe = TProcNFe(); }), {}, {"NFC-E NÃO ENVIADA PARA SEFAZ"}, {"4125 0645"}},
+        {"contingency not yet authorised",
+         com([](TNFe& n) {
+             n.Ide.tpEmis = TFiscalTipoEmissao::teOffLine;
+             n.procNFe = TProcNFe();
+         }),
+         {}, {"EMITIDA EM CONTINGÊNCIA", "Pendente de autorização", "4125 0645"}, {"NFC-E NÃO ENVIADA PARA SEFAZ"}},
         {"CEP with a leading zero, plain number",
          com([](TNFe& n) {
              n.Emit.EnderEmit.CEP = 1310100;
@@ -145,7 +151,7 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
              c.vTribEst = Currency::fromDouble(2);
              c.vTribMun = Currency::fromDouble(0.25);
          },
-         {"Tributos aproxidamente R$: 1,50 Federal,  2,00 Estadual e  0,25 municipal"}, {}},
+         {"Tributos aproximadamente R$: 1,50 Federal,  2,00 Estadual e  0,25 municipal"}, {}},
         {"tributes apart",
          com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("12345678909"); }),
          [](TFiscalNFeDANFCeFortesA4& c) {
@@ -156,8 +162,8 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
          },
          {"Você pagou aproximadamente :", "Tributos Federais :\nR$ 1,50", "pelos produtos :\nR$ 42,17",
           "Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 3,50", "CNPJ/CPF/ID Estrangeiro -123.456.789-09 ",
-          "NF-e CANCELADA"},
-         {}},
+          "NFC-e CANCELADA"},
+         {"NF-e CANCELADA"}},
         // Masked documents keep their kind and their mask.
         {"masked CPF", com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("529.982.247-25"); }), {},
          {"CNPJ/CPF/ID Estrangeiro -529.982.247-25 "}, {"00.052.998"}},

@@ -10,6 +10,7 @@
 #include "platform/report/Document.h"
 #include "support/PdfTools.h"
 #include "platform/report/Printing.h"
+#include "platform/toolkit/Documentos.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -374,9 +375,12 @@ TEST_F(DANFCeFortesTest, CancellationReportKeepsTheSalesPdf)
 
     const QString texto = linhasDoPdf(cancelamento).replace(QLatin1Char('\n'), QLatin1Char(' '));
     for (const char* parte : {"DOCUMENTO CANCELADO", "CONSUMIDOR NÃO IDENTIFICADO", "Número 000000088 - Série 001",
-                              "Via Estabelecimento", "CHAVE DE ACESSO", "Protocolo de Autorização: 141250000012345",
+                              "CHAVE DE ACESSO", "Protocolo de Autorização: 141250000012345",
                               "Obrigado pela preferencia!"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+    // the issuer's CNPJ formatted; an authorised document names no copy
+    EXPECT_TRUE(texto.contains(QStringLiteral("CNPJ:") + tolv::toolkit::FormatarCNPJ(nfe.Emit.CNPJCPF))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Via "))) << texto.toStdString();
     QList<pdf::PdfPage> paginas;
     pdf::pdfWords(cancelamento, &paginas);
     ASSERT_EQ(paginas.size(), 1);

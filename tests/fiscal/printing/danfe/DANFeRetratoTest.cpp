@@ -340,6 +340,35 @@ TEST_F(DANFeRetratoTest, LayoutDetails)
     }
 }
 
+// A return carries the IPI it gives back as vIPIDevol: the DANFE prints it in its own box, and the
+// boxes of the tax block add up to the note's total.
+TEST_F(DANFeRetratoTest, AReturnsBoxesAddUpToItsTotal)
+{
+    TNFe nfe = autorizada();
+    TICMSTot& t = nfe.Total.ICMSTot;
+    nfe.Det[0].vIPIDevol = Currency::parse(QStringLiteral("25,50"));
+    t.vIPIDevol = Currency::parse(QStringLiteral("25,50"));
+    t.vFrete = Currency::parse(QStringLiteral("4,96"));
+    t.vIPI = Currency();
+    t.vNF = t.vProd + t.vFrete + t.vSeg + t.vOutro + t.vST + t.vIPI + t.vIPIDevol - t.vDesc;
+    const QStringList textos = paginas(nfe).value(0);
+    const auto caixa = [&](const QString& rotulo) {
+        const qsizetype i = textos.indexOf(rotulo);
+        EXPECT_GE(i, 0) << rotulo.toStdString();
+        return i >= 0 && i + 1 < textos.size() ? Currency::parse(textos[i + 1]) : Currency();
+    };
+    EXPECT_EQ(caixa(QStringLiteral("V. IPI DEVOLVIDO")), t.vIPIDevol);
+    const Currency soma = caixa(QStringLiteral("VALOR TOTAL DOS PRODUTOS")) + caixa(QStringLiteral("VALOR DO FRETE")) +
+                          caixa(QStringLiteral("VALOR DO SEGURO")) + caixa(QStringLiteral("OUTRAS DESP. ACESS.")) +
+                          caixa(QStringLiteral("VALOR DO ICMS SUBST.")) + caixa(QStringLiteral("VALOR DO IPI")) +
+                          caixa(QStringLiteral("V. IPI DEVOLVIDO")) - caixa(QStringLiteral("DESCONTO"));
+    EXPECT_EQ(soma, caixa(QStringLiteral("VALOR TOTAL DA NOTA")));
+    EXPECT_EQ(soma, t.vNF);
+
+    // a sale names no returned IPI
+    EXPECT_FALSE(paginas(autorizada()).value(0).contains(QStringLiteral("V. IPI DEVOLVIDO")));
+}
+
 TEST_F(DANFeRetratoTest, ComponentSettingsRules)
 {
     EXPECT_EQ(danfe.TipoDANFE(), TFiscalTipoImpressao::tiRetrato);

@@ -26,6 +26,23 @@ TEST(TextoColunas, Quebrar)
         EXPECT_EQ(Quebrar(QString::fromUtf8(c.texto), c.w), QString::fromUtf8(c.esperado)) << c.texto << " " << c.w;
 }
 
+// A consultation address is broken after its separators, never inside a name.
+TEST(TextoColunas, QuebrarEnderecoBreaksAfterItsSeparators)
+{
+    const QString url = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
+                                       "ConsultaPublica.aspx");
+    const QStringList linhas = QuebrarEndereco(url, 48).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(linhas, (QStringList{"https://www.homologacao.nfce.fazenda.sp.gov.br/",
+                                   "NFCeConsultaPublica/Paginas/ConsultaPublica.aspx"}));
+    EXPECT_EQ(linhas.join(QString()), url);
+    for (const QString& l : linhas)
+        EXPECT_LE(l.size(), 48);
+    EXPECT_EQ(QuebrarEndereco(QStringLiteral("http://www.nfce.se.gov.br/portal/consultarNFCe.jsp"), 48),
+              QStringLiteral("http://www.nfce.se.gov.br/portal/\r\nconsultarNFCe.jsp"));
+    EXPECT_EQ(QuebrarEndereco(QStringLiteral("abcdefghij"), 4), QStringLiteral("abcd\r\nefgh\r\nij"));
+    EXPECT_EQ(QuebrarEndereco(url, 0), url);
+}
+
 TEST(TextoColunas, Justificar)
 {
     struct Caso

@@ -12,7 +12,7 @@ namespace tolv::fiscal {
 class TFiscalNFeDANFCEClass;
 } // namespace tolv::fiscal
 
-namespace tolv::pos {
+namespace tolv::invoices {
 
 struct TTributosVenda
 {
@@ -26,4 +26,4 @@ TTributosVenda LerTributosVenda(db::Transaction& aTransacao, int aIDVenda);
 // The DANFCe prints the line of these figures, separately, from the IBPT.
 void DefinirTributos(fiscal::TFiscalNFeDANFCEClass& aDANFCe, const TTributosVenda& aTributos);
 
-} // namespace tolv::pos
+} // namespace tolv::invoices

@@ -1,10 +1,10 @@
-#include "pos/nfce/TributosVenda.h"
+#include "invoices/nfce/TributosVenda.h"
 
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
-namespace tolv::pos {
+namespace tolv::invoices {
 
 TTributosVenda LerTributosVenda(db::Transaction& aTransacao, int aIDVenda)
 {
@@ -29,4 +29,4 @@ void DefinirTributos(fiscal::TFiscalNFeDANFCEClass& aDANFCe, const TTributosVend
     aDANFCe.FonteTributos = QStringLiteral("IBPT");
 }
 
-} // namespace tolv::pos
+} // namespace tolv::invoices
