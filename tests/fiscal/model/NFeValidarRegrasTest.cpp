@@ -563,7 +563,8 @@ TEST(NFeValidarRegras, ItemDeImportacaoDispensaOTotalDaNota)
         n.Total.ICMSTot.vNF = 250;
         n.pag[0].vPag = 250;
     });
-    EXPECT_EQ(lista, Codigos{});
+    // No 610 for the total; the import's CFOP names a destination abroad the document does not.
+    EXPECT_EQ(lista, Codigos{731});
 }
 
 TEST(NFeValidarRegras, TrocoEPagamentos)

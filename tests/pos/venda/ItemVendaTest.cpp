@@ -412,7 +412,7 @@ TEST_F(ItemVendaTest, AProductTheNFCeCannotCarryIsRefusedAtEntry)
     const int movimentosAntes = movimentos();
     for (const char* cst : {"10", "30", "70", "51"}) {
         SCOPED_TRACE(cst);
-        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0 WHERE CODIGO = 300"), {QString::fromLatin1(cst)});
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0 WHERE CODIGO = 300"), {QString::fromLatin1(cst).toInt()});
         presenter.clear();
         EXPECT_FALSE(venda->AdicionarItem(QStringLiteral("CAFE")));
         ASSERT_FALSE(avisos().isEmpty());
