@@ -328,11 +328,14 @@ void TInicioSistema::AtualizarBancoDados()
     // Every pending numbered update; a failure reaches FormCreate, which reports it once.
     TAtualizacaoBanco(dmConexao().DBConexao()).ExecutarAtualizacoes();
     GarantirChaveSegredos(FInfFile->ArquivoINI());
-    // The database takes this terminal's key when it has none yet and this key reads what it keeps;
-    // a terminal with another key is told so where a secret is used, and uses none.
-    if (!TChaveSegredos::Assumir(dmConexao().DBConexao()))
-        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"), TChaveSegredos::TextoChaveDivergente(),
-              TNivelLog::nlWarn);
+    // The database takes this terminal's key when it has none yet and this key provably opens what
+    // it keeps; a terminal with another key is told so where a secret is used, and uses none.
+    if (!TChaveSegredos::Assumir(dmConexao().DBConexao())) {
+        const bool le = EmLeituraPropria(dmConexao().DBConexao(),
+                                         [](db::Transaction& t) { return TChaveSegredos::LeSegredos(t); });
+        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"),
+              le ? TChaveSegredos::TextoChaveNaoComprovada() : TChaveSegredos::TextoChaveDivergente(), TNivelLog::nlWarn);
+    }
 }
 
 bool TInicioSistema::VerificarEmpresaCadastrada()

@@ -31,21 +31,32 @@ public:
     TChaveSegredos() = delete;
 
     static TSituacaoChaveSegredos Situacao(db::Transaction& ATransacao);
-    // Whether this terminal's key opens the company's secrets: it is the database's, or the
-    // database has no check value yet (one updated from an earlier version) and every secret it
-    // stores opens with it. A terminal that cannot read them never records its key over them.
+    // Whether this terminal's key reads the company's secrets: it is the database's, or the database
+    // has no check value yet (one updated from an earlier version), every secret it stores opens
+    // with it, and no certificate password it reads fails to open the company's certificate.
     static bool LeSegredos(db::Transaction& ATransacao);
-    // At the start: a database with no check value yet takes this terminal's key when every secret
-    // it stores reads with it (a new database, or the terminal that wrote them before the check
-    // existed). Returns whether this terminal's key is the database's now.
+    // Whether this terminal's key provably opens the company's secrets: it is the database's; or,
+    // with no check value yet, the database keeps no secret, or every one opens with it and they
+    // prove it: sealed values (their authenticated cipher), and for values of the older scrambled
+    // form a certificate password that opens the company's certificate (its A1 file, or the file
+    // of its serial in the program's store). Looking like text is never a proof.
+    static bool Comprovada(db::Transaction& ATransacao);
+    // At the start: a database with no check value yet takes this terminal's key only when the key
+    // provably opens what it keeps (Comprovada); otherwise nothing is recorded, and the terminal
+    // that wrote the secrets keeps reading them. Returns whether this terminal's key is the
+    // database's now.
     static bool Assumir(db::Database& ABanco);
     // The text refused when this terminal cannot read the company's secrets (names config.ini).
     static QString TextoChaveDivergente();
+    // The text told when a database without a check value could not take this terminal's key:
+    // copy the key of the terminal that wrote the secrets, or type them again there.
+    static QString TextoChaveNaoComprovada();
 
     // The clear text sealed for a column, after checking this terminal's key against the database's
-    // (recording it, as Assumir does, when the database has none and every stored secret opens with
-    // it). Raises core::UserMessageError with TextoChaveDivergente when this terminal cannot read
-    // the secrets. An empty text gives an empty value.
+    // (recording it when the database has none and the key provably opens every stored secret;
+    // sealing without recording when it reads them but cannot prove it). Raises
+    // core::UserMessageError with TextoChaveDivergente when this terminal cannot read the secrets.
+    // An empty text gives an empty value. In its own transaction.
     static QString Guardar(db::Database& ABanco, const QString& AClaro);
     // The same within the caller's transaction (a save that writes the sealed value in it): the
     // check value, when recorded, is committed or dropped with the save.

@@ -6,6 +6,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
@@ -101,10 +102,13 @@ void DefinirVisualizadorPDV(TVisualizadorPDV AVisualizador)
 namespace {
 
 // The next number of one of the company's document sequences (the column is one of the two below,
-// never a value from outside): one UPDATE ... RETURNING, so no two callers get the same number.
-int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QString& aColuna, const QString& aDocumento)
+// never a value from outside): one UPDATE ... RETURNING, so no two callers get the same number,
+// then moved above every number a kept or voided document of the series holds.
+int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QString& aColuna,
+                           const QString& aColunaSerie, const QString& aTipoNF, const QString& aDocumento)
 {
     int numero = 0;
+    QString serie;
     QString ultimoErro;
     QElapsedTimer emConflito;
     for (int tentativa = 1;; ++tentativa) {
@@ -112,13 +116,14 @@ int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QStri
             // Increment and read are one statement: two terminals never get the same number.
             db::Query q(ATransacao.database(), ATransacao,
                         QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = %1 + 1 "
-                                       "WHERE EMPRESA = :EMPRESA RETURNING %1")
-                            .arg(aColuna));
+                                       "WHERE EMPRESA = :EMPRESA RETURNING %1, %2")
+                            .arg(aColuna, aColunaSerie));
             q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
             if (q.execute() == 0)
                 throw core::Error(
                     QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
             numero = q.field(0).asInt();
+            serie = q.field(1).isNull() ? QString() : q.field(1).asString();
             break;
         } catch (const db::DatabaseError& e) {
             ultimoErro = MensagemDoErro(e);
@@ -145,6 +150,17 @@ int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QStri
     }
     if (numero <= 0)
         throw core::Error(QStringLiteral("Número %1 inválido gerado").arg(aDocumento));
+    // Whatever the counter said (lowered in the settings, left low by an earlier version or a
+    // restore), the number is above every number a kept or voided document of the series holds:
+    // the counter is moved there, under the lock the increment took.
+    if (const auto guardado = TNumerosGuardados::MaiorAcima(ATransacao, aIDLoja, aTipoNF, serie, numero - 1)) {
+        numero = guardado->Numero + 1;
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :NUMERO WHERE EMPRESA = :EMPRESA").arg(aColuna));
+        q.setInt(QStringLiteral("NUMERO"), numero);
+        q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
+        q.execute();
+    }
     return numero;
 }
 
@@ -152,7 +168,8 @@ int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QStri
 
 int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
 {
-    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCe"));
+    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_SERIE"),
+                                  QStringLiteral("NFCE"), QStringLiteral("NFCe"));
 }
 
 bool TUtilitarios::DevolverNumeroNFCe(db::Transaction& ATransacao, int aIDLoja, int aNumero)
@@ -167,7 +184,8 @@ bool TUtilitarios::DevolverNumeroNFCe(db::Transaction& ATransacao, int aIDLoja, 
 
 int TUtilitarios::GetNumeroNFe(db::Transaction& ATransacao, int aIDLoja)
 {
-    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFe"));
+    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_SERIE"),
+                                  QStringLiteral("NFE"), QStringLiteral("NFe"));
 }
 
 void TUtilitarios::GetNumeroultNSU(db::Transaction& ATransacao, const QString& ultNSU)

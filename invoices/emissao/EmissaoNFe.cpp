@@ -10,6 +10,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -53,6 +54,9 @@
 namespace tolv::invoices {
 
 namespace {
+
+// SEFAZ's answer for a number voided at the shop's request.
+constexpr int kNumeroInutilizado = 206;
 
 // The sale's goods are out of the stock: an exit of its own that no return has undone.
 bool SaiuEstoque(db::Transaction& aTransacao, int aVenda)
@@ -586,6 +590,13 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
     // SEFAZ holds the key, or the number under another key: the key query tells which.
     if (FCStat == 204 || FCStat == 539)
         return ConsultarDuplicidade();
+    // The number was voided at SEFAZ: no document ever takes it. The sale leaves it (booked as
+    // voided) and takes the next free number, which the next transmission composes.
+    if (FCStat == kNumeroInutilizado) {
+        DescartarRecusada();
+        DeixarNumeroInutilizado();
+        return TResultado::Rejeitada;
+    }
     if (fiscal::TDocumentoRegistro::ServicoParalisado(FCStat)) {
         // Nothing was taken: the document is given up, and the issue goes on in contingency.
         DescartarRecusada();
@@ -601,6 +612,35 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
     if (FCStat > 0)
         DescartarRecusada();
     return TResultado::Rejeitada;
+}
+
+void TEmissaoNFe::DeixarNumeroInutilizado()
+{
+    const int deixado = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
+    QString serie = Texto(FLinha, QStringLiteral("SERIE")).trimmed();
+    if (serie.isEmpty())
+        serie = QString::number(app::SessaoEmpresa().DadosEmpresa().NFE_SERIE);
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = 0 WHERE CODIGO = :VENDA "
+                                   "AND NUMERO_NOTAFISCAL = :NUMERO"));
+        q.setInt(QStringLiteral("VENDA"), FVenda);
+        q.setInt(QStringLiteral("NUMERO"), deixado);
+        q.execute();
+        app::TNumerosGuardados::RegistrarInutilizados(t, Empresa(), 55, serie, deixado, deixado);
+    });
+    Numerar();
+    const int novo = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
+    FMotivo = QStringLiteral("%1\rO número %2 está inutilizado na SEFAZ: a NF-e passa a usar o número %3. "
+                             "Transmita-a de novo.")
+                  .arg(FMotivo)
+                  .arg(deixado)
+                  .arg(novo);
+    app::TSistemaMensagens::Logar(QStringLiteral("NF-e da venda %1: número %2 inutilizado na SEFAZ (206), novo número %3")
+                                      .arg(FVenda)
+                                      .arg(deixado)
+                                      .arg(novo),
+                                  app::TTipoMensagem::tmAtencao, true);
 }
 
 void TEmissaoNFe::DescartarRecusada()
@@ -630,10 +670,13 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
         FMotivo = aRegistro.Motivo;
         return TResultado::Negada;
     case fiscal::TSituacaoRegistro::Recusado:
-        // The lot's receipt brought SEFAZ's refusal: the document is composed again.
+        // The lot's receipt brought SEFAZ's refusal: the document is composed again (on the next
+        // free number when SEFAZ says its number is voided).
         DescartarRecusada();
         FCStat = aRegistro.cStat;
         FMotivo = aRegistro.Motivo;
+        if (FCStat == kNumeroInutilizado)
+            DeixarNumeroInutilizado();
         return aSenao;
     case fiscal::TSituacaoRegistro::OutraChave:
         // SEFAZ holds the number under another key: this one was not taken.

@@ -140,6 +140,9 @@ private:
     bool MovimentaEstoque() const;
     bool DevolveAoEstoque() const;
     void Numerar();
+    // After 206 (the number voided at SEFAZ): the sale's number is booked as voided and the sale
+    // numbered again with the next free number; the reason says both numbers.
+    void DeixarNumeroInutilizado();
     TResultado Enviar();
     // A refused document's file and record removed, unless it was issued in contingency (printed as
     // the sale's).

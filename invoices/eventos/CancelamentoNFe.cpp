@@ -1,5 +1,6 @@
 #include "invoices/eventos/CancelamentoNFe.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -18,6 +19,7 @@
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
+#include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/UserMessageError.h"
 #include "platform/toolkit/Documentos.h"
@@ -199,6 +201,105 @@ TRespostaEvento TCancelamentoNFe::Enviar(const TNotaFiscalVenda& ANota, const QS
         fiscal::TMensagemSefaz::EventoRecusado(kEvento, nfe, ANota.Numero, AChave, resposta.cStat, resposta.Motivo));
 }
 
+namespace {
+
+struct TMovimentoDaNota
+{
+    int Id = 0;
+    int Empresa = 0;
+    int Produto = 0;
+    QString Tipo;
+    core::Currency Quantidade;
+    core::Currency Unitario;
+};
+
+} // namespace
+
+void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int ACodigo)
+{
+    // The sale row is locked first: a second cancellation of the same NF-e waits here, then finds
+    // its movements already undone.
+    {
+        db::Query trava(FBanco, ATransacao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :VENDA WITH LOCK"));
+        trava.setInt(QStringLiteral("VENDA"), ACodigo);
+        app::AbrirTravando(trava);
+    }
+    // The NF-e's own movements still standing: the exits of its sale (the issue's, or the point of
+    // sale's it was composed from: documents 'VENDA-...') and the entries of a customer's return it
+    // brought in ('DEVOLUCAO-NFE'). A complement or an adjustment moved nothing: nothing is found.
+    QList<TMovimentoDaNota> movimentos;
+    {
+        db::Query q(FBanco, ATransacao,
+                    QStringLiteral("SELECT ID, EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, QUANTIDADE, VALOR_UNITARIO "
+                                   "FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :VENDA AND CANCELADO = 'NAO' AND ("
+                                   "(TIPO_MOVIMENTO = 'S' AND SUBTIPO_MOVIMENTO = 'VENDA' AND DOCUMENTO STARTING WITH 'VENDA-') "
+                                   "OR (TIPO_MOVIMENTO = 'E' AND DOCUMENTO = 'DEVOLUCAO-NFE')) "
+                                   "ORDER BY PRODUTO_CODIGO, ID"));
+        q.setInt(QStringLiteral("VENDA"), ACodigo);
+        for (q.open(); !q.eof(); q.next())
+            movimentos.append({q.field(0).asInt(), q.field(1).asInt(), q.field(2).asInt(), q.field(3).asString().trimmed(),
+                               q.field(4).asCurrency(), q.field(5).isNull() ? core::Currency() : q.field(5).asCurrency()});
+    }
+    if (movimentos.isEmpty())
+        return;
+
+    const QString observacao = QStringLiteral("NF-e cancelada - venda %1 - Usuario: %2 - Data: %3")
+                                   .arg(ACodigo)
+                                   .arg(app::SessaoUsuario().NomeUsuario(),
+                                        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    const int usuario = app::SessaoUsuario().UsuarioID();
+    db::Query saldo(FBanco, ATransacao,
+                    QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :ID WITH LOCK"));
+    db::Query insere(FBanco, ATransacao,
+                     QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, "
+                                    "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, VALOR_TOTAL, DOCUMENTO, "
+                                    "NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, ORIGEM_MOVIMENTO, REFERENCIA_ID, CANCELADO) "
+                                    "VALUES (:EMPRESA, :PRODUTO, :TIPO, 'DEVOLUCAO', :QUANTIDADE, :SALDO_ANTERIOR, "
+                                    ":SALDO_ATUAL, :VALOR_UNITARIO, :VALOR_TOTAL, :DOCUMENTO, :NUMERO_DOCUMENTO, "
+                                    ":OBSERVACAO, :USUARIO_ID, 'NFE', :REFERENCIA_ID, 'SIM')"));
+    db::Query anula(FBanco, ATransacao,
+                    QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'SIM', DATA_CANCELAMENTO = CURRENT_DATE, "
+                                   "USUARIO_CANCELAMENTO = :USUARIO, MOTIVO_CANCELAMENTO = :MOTIVO "
+                                   "WHERE ID = :ID AND CANCELADO = 'NAO'"));
+    for (const TMovimentoDaNota& m : movimentos) {
+        anula.setInt(QStringLiteral("ID"), m.Id);
+        if (usuario > 0)
+            anula.setInt(QStringLiteral("USUARIO"), usuario);
+        else
+            anula.setNull(QStringLiteral("USUARIO"));
+        anula.setString(QStringLiteral("MOTIVO"), observacao);
+        if (anula.execute() == 0)
+            continue; // undone meanwhile
+        saldo.close();
+        saldo.setInt(QStringLiteral("ID"), m.Produto);
+        app::AbrirTravando(saldo);
+        if (saldo.eof())
+            continue; // the product no longer exists
+        const core::Currency anterior = saldo.field(0).asCurrency();
+        saldo.close();
+        // An exit comes back in; a return's entry goes back out.
+        const bool saida = m.Tipo == QLatin1String("S");
+        insere.setInt(QStringLiteral("EMPRESA"), m.Empresa);
+        insere.setInt(QStringLiteral("PRODUTO"), m.Produto);
+        insere.setString(QStringLiteral("TIPO"), saida ? QStringLiteral("E") : QStringLiteral("S"));
+        insere.setCurrency(QStringLiteral("QUANTIDADE"), m.Quantidade);
+        insere.setCurrency(QStringLiteral("SALDO_ANTERIOR"), anterior);
+        insere.setCurrency(QStringLiteral("SALDO_ATUAL"), saida ? anterior + m.Quantidade : anterior - m.Quantidade);
+        insere.setCurrency(QStringLiteral("VALOR_UNITARIO"), m.Unitario);
+        insere.setDouble(QStringLiteral("VALOR_TOTAL"), m.Unitario.toDouble() * m.Quantidade.toDouble());
+        insere.setString(QStringLiteral("DOCUMENTO"), saida ? QStringLiteral("CANCEL-NFE-%1").arg(ACodigo)
+                                                            : QStringLiteral("CANCEL-DEVOLUCAO-NFE-%1").arg(ACodigo));
+        insere.setString(QStringLiteral("NUMERO_DOCUMENTO"), QString::number(ACodigo));
+        insere.setString(QStringLiteral("OBSERVACAO"), observacao);
+        if (usuario > 0)
+            insere.setInt(QStringLiteral("USUARIO_ID"), usuario);
+        else
+            insere.setNull(QStringLiteral("USUARIO_ID"));
+        insere.setInt(QStringLiteral("REFERENCIA_ID"), ACodigo);
+        insere.execute();
+    }
+}
+
 void TCancelamentoNFe::DesfazerVenda(int ACodigo)
 {
     db::Transaction t(FBanco);
@@ -207,17 +308,9 @@ void TCancelamentoNFe::DesfazerVenda(int ACodigo)
     app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
     app::EstornarCaixaVenda(t, ACodigo);
 
-    // Only what the issue took from the stock comes back.
-    bool saiuEstoque = false;
-    {
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :ID AND TIPO_MOVIMENTO = 'S'"));
-        q.setInt(QStringLiteral("ID"), ACodigo);
-        q.open();
-        saiuEstoque = !q.eof();
-    }
-    if (saiuEstoque && !app::TUtilitarios::CancelarEstoqueVenda(t, ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
-        throw core::Error(QStringLiteral("Erro ao cancelar estoque da venda %1.").arg(ACodigo));
+    // Exactly what the NF-e's own issue moved is undone: never a movement of another road (an
+    // inventory count, a purchase) that happens to carry the sale's code as its reference.
+    DesfazerEstoqueDaNota(t, ACodigo);
 
     db::Query proc(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'CANCELAR')"));
     proc.setInt(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);

@@ -14,6 +14,7 @@
 
 namespace tolv::db {
 class Database;
+class Transaction;
 }
 namespace tolv::fiscal {
 class TFiscalNFe;
@@ -65,6 +66,11 @@ private:
     TRespostaEvento Enviar(const TNotaFiscalVenda& ANota, const QString& AChave, const QString& AJustificativa,
                            const QDateTime& AData, const QString& AConcluir);
     void DesfazerVenda(int ACodigo);
+    // Undoes, once, each stock movement the NF-e's own issue made: an exit of its sale comes back
+    // in, an entry of a customer's return goes back out; each undone movement is marked cancelled
+    // and its opposite written (document 'CANCEL-NFE-<sale>' or 'CANCEL-DEVOLUCAO-NFE-<sale>').
+    // Movements of other roads that carry the sale's code as their reference are left alone.
+    void DesfazerEstoqueDaNota(db::Transaction& ATransacao, int ACodigo);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FNFe;

@@ -1,9 +1,14 @@
 #include "invoices/eventos/InutilizacaoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -72,26 +77,15 @@ QString TInutilizacaoNFe::ConferirFaixa(int AEmpresa, int ASerie, int AInicial, 
         opcoes.readOnly = true;
         db::Transaction t(FBanco, opcoes);
         t.start();
-        // SERIE is text: both "1" and "001" name series 1, so it is compared as a number where it is one.
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT NUMERO_NOTAFISCAL, CODIGO, EMISSAO, NFE_SITUACAOCODIGO, SERIE FROM VENDAS "
-                                   "WHERE EMPRESA = :EMPRESA AND TIPO_NF = 'NFE' "
-                                   "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                                   "AND NFE_SITUACAOCODIGO IN ('100', '150', '3', '110', '301', '302', '7') "
-                                   "ORDER BY NUMERO_NOTAFISCAL"));
-        q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-        q.setInt(QStringLiteral("INICIAL"), AInicial);
-        q.setInt(QStringLiteral("FINAL"), AFinal);
+        // The one rule of the numbers kept documents hold: authorised, cancelled, denied, issued in
+        // contingency, or sent and not answered (it may be at SEFAZ).
         QStringList linhas;
-        for (q.open(); !q.eof(); q.next()) {
-            bool ok = false;
-            const int serie = q.field(4).asString().trimmed().toInt(&ok);
-            if (!ok || serie != ASerie)
-                continue;
+        for (const app::TNumeroGuardado& g :
+             app::TNumerosGuardados::NaFaixa(t, AEmpresa, QStringLiteral("NFE"), QString::number(ASerie), AInicial, AFinal))
             linhas << QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Status: %4")
-                          .arg(Seis(q.field(0).asInt()), QString::number(q.field(1).asInt()),
-                               q.field(2).asDate().toString(QStringLiteral("dd/MM/yyyy")), q.field(3).asString().trimmed());
-        }
+                          .arg(Seis(g.Numero), QString::number(g.Venda),
+                               g.Emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                               g.Codigo.isEmpty() ? g.Situacao : g.Codigo);
         t.commit();
         if (linhas.isEmpty())
             return {};
@@ -125,6 +119,12 @@ QString TInutilizacaoNFe::TextoConfirmacao(const TDadosInutilizacao& d)
 
 QString TInutilizacaoNFe::Inutilizar(const QString& ACNPJ, const TDadosInutilizacao& d)
 {
+    // Asked again right before the request: another terminal may have issued a number of the range
+    // since the form checked it. A kept document's number is never voided.
+    const int empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
+    const QString emUso = ConferirFaixa(empresa, d.Serie, d.NumeroInicial, d.NumeroFinal);
+    if (!emUso.isEmpty())
+        throw core::UserMessageError(emUso);
     const QString digitos = toolkit::SomenteNumeros(ACNPJ);
     fiscal::TNFeInutilizacao& inut = FNFe.WebServices().Inutilizacao();
     try {
@@ -135,6 +135,13 @@ QString TInutilizacaoNFe::Inutilizar(const QString& ACNPJ, const TDadosInutiliza
         if (inut.cStat() == 0 || inut.cStat() == 102)
             throw;
     }
+    // Voided at SEFAZ (now, or already before: 563): booked as NF-e rows of the series, and the
+    // counter moved past them, so no later NF-e is drawn on a voided number.
+    if (inut.cStat() == 102 || inut.cStat() == 563)
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            app::TNumerosGuardados::RegistrarInutilizados(t, empresa, 55, QString::number(d.Serie), d.NumeroInicial,
+                                                          d.NumeroFinal);
+        });
     if (inut.cStat() != 102)
         throw core::Error(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(inut.cStat()).arg(inut.xMotivo()));
     return QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: %1\r\n\r\nAno: %2\r\nSérie: %3\r\nNumeração: %4 a %5")

@@ -5,11 +5,14 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -23,8 +26,6 @@ namespace tolv::invoices {
 using app::TSistemaMensagens;
 
 namespace {
-
-const QString kChaveNaoGerada = QStringLiteral("CHAVE NÃO GERADA");
 
 // The number of a digit-only field; a message and nothing for a blank or non-numeric one.
 std::optional<int> Numero(const QString& aTexto, const QString& aCampo)
@@ -69,6 +70,30 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
     if (!final_)
         return false;
 
+    // This form voids NFC-e numbers only: an NF-e's are voided on the NF-e list, whose own checks
+    // then apply, and are booked there as NF-e.
+    if (*modelo != 65) {
+        TSistemaMensagens::Atencao(QStringLiteral("Esta tela inutiliza somente números de NFC-e (modelo 65).\r"
+                                                  "Números de NF-e (modelo 55) são inutilizados na lista de Notas "
+                                                  "Fiscais (F5 | Inutilizar)."),
+                                   QStringLiteral("Inutilizar NFC-e"));
+        return false;
+    }
+    const int empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
+    // A number a kept NFC-e holds (authorised, cancelled, denied, issued in contingency and not yet
+    // sent, or sent and not answered) is never voided: its document is, or may become, valid.
+    const QString emUso = DocumentosNaFaixa(empresa, *serie, *inicial, *final_);
+    if (!emUso.isEmpty()) {
+        TSistemaMensagens::Atencao(QStringLiteral("Os números %1 a %2 da série %3 não podem ser inutilizados: "
+                                                  "estes documentos guardados já os usam:\r%4")
+                                       .arg(*inicial)
+                                       .arg(*final_)
+                                       .arg(*serie)
+                                       .arg(emUso),
+                                   QStringLiteral("Inutilizar NFC-e"));
+        return false;
+    }
+
     // Disabling numbers cannot be undone at SEFAZ: asked first, as the other SEFAZ operations do.
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Inutilizar Numeração NFC-e\rTem certeza que deseja INUTILIZAR "
                                                      "a numeração %1 a %2 da série %3?")
@@ -80,17 +105,26 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
 
     const QString cnpj = app::SessaoEmpresa().DadosEmpresa().CNPJ;
     fiscal::TNFeInutilizacao& inutilizacao = FFiscalNFe.WebServices().Inutilizacao();
+    const QString faixa = QStringLiteral("números %1 a %2 da série %3 das NFC-e").arg(*inicial).arg(*final_).arg(*serie);
     try {
         const app::TEsperaSefaz aguardar(FFiscalNFe, ATela, QStringLiteral("Inutilizar NFC-e"));
         FFiscalNFe.WebServices().Inutiliza(cnpj, APedido.Justificativa, *ano, *modelo, *serie, *inicial,
                                                         *final_);
     } catch (const std::exception& e) {
-        if (inutilizacao.cStat() == 563)
+        const int cStat = inutilizacao.cStat();
+        if (cStat == 563)
             RegistrarInutilizadas(*serie, *inicial, *final_);
-        throw core::InvalidOperation(QString::fromUtf8(e.what()));
+        if (cStat > 0 && cStat != 102)
+            throw core::UserMessageError(QStringLiteral("A SEFAZ recusou a inutilização dos %1: %2")
+                                             .arg(faixa, fiscal::TMensagemSefaz::Resposta(cStat, inutilizacao.xMotivo())));
+        if (cStat != 102)
+            throw core::UserMessageError(QStringLiteral("A inutilização dos %1 não foi feita: %2")
+                                             .arg(faixa, fiscal::TMensagemSefaz::Falha(FFiscalNFe, e)));
     }
     if (inutilizacao.cStat() != 102)
-        return false;
+        throw core::UserMessageError(
+            QStringLiteral("A SEFAZ recusou a inutilização dos %1: %2")
+                .arg(faixa, fiscal::TMensagemSefaz::Resposta(inutilizacao.cStat(), inutilizacao.xMotivo())));
 
     RegistrarInutilizadas(*serie, *inicial, *final_);
     // The Id names a file only when it is what it claims: "ID" and 41 digits.
@@ -111,35 +145,22 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
     return true;
 }
 
+QString TInutilizacaoNFCe::DocumentosNaFaixa(int aEmpresa, int aSerie, int aInicial, int aFinal)
+{
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        return app::TNumerosGuardados::Descrever(
+            QStringLiteral("NFC-e"),
+            app::TNumerosGuardados::NaFaixa(t, aEmpresa, QStringLiteral("NFCE"), QString::number(aSerie), aInicial, aFinal));
+    });
+}
+
 void TInutilizacaoNFCe::RegistrarInutilizadas(int aSerie, int aInicial, int aFinal)
 {
+    // One transaction for the range: the rows and the counter moved past them go together.
     const int empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
-    for (int numero = aInicial; numero <= aFinal; ++numero) {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-            db::Query atualiza(FBanco, t,
-                               QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = 'I', NFE_CHAVEACESSO = :CHAVE "
-                                              "WHERE EMPRESA = :EMPRESA AND NUMERO_NOTAFISCAL = :NUMERO "
-                                              "AND MODELO = '65' AND TRIM(SERIE) = :SERIE"));
-            atualiza.setString(QStringLiteral("CHAVE"), kChaveNaoGerada);
-            atualiza.setInt(QStringLiteral("EMPRESA"), empresa);
-            atualiza.setInt(QStringLiteral("NUMERO"), numero);
-            atualiza.setString(QStringLiteral("SERIE"), QString::number(aSerie));
-            if (atualiza.execute() > 0)
-                return;
-            db::Query insere(
-                FBanco, t,
-                QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, "
-                               "EMISSAO, DATA_ENTRADASAIDA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, "
-                               "NFE_SITUACAOCODIGO, STATUS) VALUES (:EMPRESA, 'NFCE', '65', :SERIE, :NUMERO, :CHAVE, "
-                               ":HOJE, :HOJE, 0, 0, 0, 0, 0, 'I', 'CANCELADO')"));
-            insere.setInt(QStringLiteral("EMPRESA"), empresa);
-            insere.setString(QStringLiteral("SERIE"), QString::number(aSerie));
-            insere.setInt(QStringLiteral("NUMERO"), numero);
-            insere.setString(QStringLiteral("CHAVE"), kChaveNaoGerada);
-            insere.setDate(QStringLiteral("HOJE"), QDate::currentDate());
-            insere.execute();
-        });
-    }
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        app::TNumerosGuardados::RegistrarInutilizados(t, empresa, 65, QString::number(aSerie), aInicial, aFinal);
+    });
 }
 
 } // namespace tolv::invoices

@@ -1,6 +1,7 @@
 #pragma once
 // The disabling of a range of NFC-e numbers at SEFAZ and its record in the sales: every disabled
-// number becomes (or marks) a sale row of the company's NFC-e of that series with code 'I'.
+// number becomes (or marks) a sale row of the company's NFC-e of that series with code 'I', and
+// the NFC-e counter moves past them. A number a kept NFC-e holds is never voided.
 #include <QString>
 
 class QWidget;
@@ -31,21 +32,27 @@ public:
     TInutilizacaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe);
 
     // "Ok" of the form. A justification under 15 characters and a blank or non-numeric field are
-    // refused with their message before anything is sent. Then WebServices.Inutiliza with the
-    // company's CNPJ; 102 records the numbers, deletes the request's "-inu.xml" file (only for a
-    // 41-digit Id) and says which numbers of which series were disabled, under "Inutilizar NFC-e"
-    // (true: the form closes). Another cStat answered without an exception: false. An exception: for cStat 563 (already disabled) the
-    // numbers are recorded too; the message is raised again. ATela: the screen that waits for
-    // SEFAZ (TEsperaSefaz, around the exchange alone, after the confirmation).
+    // refused with their message before anything is sent; so are a model other than 65 (NF-e
+    // numbers are voided on the NF-e list) and a range in which a
+    // kept NFC-e of the series holds a number (named in the refusal; nothing changes). Then
+    // WebServices.Inutiliza with the company's CNPJ; 102 books the numbers (RegistrarInutilizadas),
+    // deletes the request's "-inu.xml" file (only for a 41-digit Id) and says which numbers of which
+    // series were voided, under "Inutilizar NFC-e" (true: the form closes). SEFAZ's refusal raises
+    // core::UserMessageError with its code and reason in words (563, already voided, books the
+    // numbers first); a failure without an answer raises it with the connection in words. ATela:
+    // the screen that waits for SEFAZ (TEsperaSefaz, around the exchange alone, after the
+    // confirmation).
     bool Inutilizar(const TPedidoInutilizacao& APedido, QWidget* ATela = nullptr);
 
-    // For every number from the first to the last (none when the last is below the first), the
-    // company's NFC-e row (MODELO '65') of the series with that number gets code 'I' and the key
-    // 'CHAVE NÃO GERADA'; without one a row is inserted: type 'NFCE', model '65', the series,
-    // today, total 0, STATUS 'CANCELADO'. Each number is committed on its own.
+    // The voided numbers booked as the company's NFC-e (model 65) of the series, in one transaction:
+    // app::TNumerosGuardados::RegistrarInutilizados (a row holding no kept document is marked 'I',
+    // else one inserted; the NFC-e counter moved past the range for the company's series).
     void RegistrarInutilizadas(int aSerie, int aInicial, int aFinal);
 
 private:
+    // The kept NFC-e of the range in words; empty when none.
+    QString DocumentosNaFaixa(int aEmpresa, int aSerie, int aInicial, int aFinal);
+
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;
 };

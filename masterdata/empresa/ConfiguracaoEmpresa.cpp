@@ -1,8 +1,8 @@
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 
 #include "masterdata/financeiro/PlanoContasPadrao.h"
+#include "app/utilitarios/NumerosGuardados.h"
 
-#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -175,80 +175,14 @@ void TConfiguracaoEmpresa::ReaplicarNFe()
         reaplicacao()();
 }
 
-namespace {
-
-// Whether the series a sale row names is the counter's: compared as numbers where both are ("1"
-// and "001" name one series); a row that names none is counted as the counter's.
-bool MesmaSerie(const QString& ASerieLinha, const QString& ASerie)
-{
-    const QString linha = ASerieLinha.trimmed();
-    if (linha.isEmpty())
-        return true;
-    bool okLinha = false, ok = false;
-    const int nLinha = linha.toInt(&okLinha);
-    const int n = ASerie.trimmed().toInt(&ok);
-    return okLinha && ok ? nLinha == n : linha == ASerie.trimmed();
-}
-
-// What a kept row's columns say of its document, the strongest fact first: a cancelled document
-// was authorised, a voided number never was a document.
-QString Situacao(const QString& ACodigo, const QString& ACancelada, const QString& AProtocoloCancelamento,
-                 const QString& ATransmitido, const QString& AStatus)
-{
-    const int codigo = ACodigo.toInt();
-    if (ACodigo == QLatin1String("I") || codigo == 102)
-        return QStringLiteral("inutilizada na SEFAZ");
-    if (ACodigo == QLatin1String("3") || ACancelada == QLatin1String("SIM") || !AProtocoloCancelamento.isEmpty()
-        || codigo == 101 || codigo == 135 || codigo == 151 || codigo == 155)
-        return QStringLiteral("cancelada");
-    if (fiscal::SituacaoDenegada(codigo) || AStatus == QLatin1String("DENEGADO"))
-        return QStringLiteral("denegada pela SEFAZ");
-    if (fiscal::SituacaoAutorizada(codigo) || ATransmitido == QLatin1String("SIM") || AStatus == QLatin1String("TRANSMITIDO"))
-        return QStringLiteral("autorizada pela SEFAZ");
-    if (ACodigo == QLatin1String("7") || ATransmitido == QLatin1String("OFFLINE") || AStatus == QLatin1String("CONTIGENCIA"))
-        return QStringLiteral("emitida em contingência e ainda não transmitida");
-    return QStringLiteral("enviada à SEFAZ e ainda sem resposta (pode estar na SEFAZ)");
-}
-
-} // namespace
-
 std::optional<TConfiguracaoEmpresa::TNumeroUsado> TConfiguracaoEmpresa::NumeroUsadoAcima(
     db::Transaction& ATransacao, int AEmpresa, const QString& ATipoNF, const QString& ASerie, int ANumero)
 {
-    // Every mark a kept document leaves on its row: a code SEFAZ gave it (authorised, denied,
-    // cancelled, voided) or the program wrote for it ('3' cancelled, '7' contingency, 'I' voided),
-    // the cancellation's flag or protocol, the transmission's flag, the row's status, or the
-    // signed document recorded before it left ('*' for one an earlier version numbered).
-    QStringList codigos = fiscal::CodigosAutorizada() + fiscal::CodigosDenegada();
-    codigos << QStringLiteral("3") << QStringLiteral("7") << QStringLiteral("I") << QStringLiteral("101")
-            << QStringLiteral("102") << QStringLiteral("135") << QStringLiteral("151") << QStringLiteral("155");
-    QStringList parametros;
-    for (int i = 0; i < codigos.size(); ++i)
-        parametros << QStringLiteral(":CODIGO%1").arg(i);
-    db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT NUMERO_NOTAFISCAL, COALESCE(SERIE, ''), TRIM(COALESCE(NFE_SITUACAOCODIGO, '')), "
-                               "COALESCE(NFE_NFECANCELADA, ''), TRIM(COALESCE(CANCELAMENTO_PROTOCOLO, '')), "
-                               "TRIM(COALESCE(NFE_TRANSMITIDO, '')), TRIM(COALESCE(STATUS, '')) FROM VENDAS "
-                               "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO_NF AND NUMERO_NOTAFISCAL > :NUMERO AND ("
-                               "TRIM(COALESCE(NFE_SITUACAOCODIGO, '')) IN (%1) OR NFE_NFECANCELADA = 'SIM' "
-                               "OR TRIM(COALESCE(CANCELAMENTO_PROTOCOLO, '')) <> '' "
-                               "OR NFE_TRANSMITIDO IN ('SIM', 'OFFLINE') OR STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'DENEGADO') "
-                               "OR TRIM(COALESCE(NFE_ARQUIVO_REGISTRO, '')) <> '') "
-                               "ORDER BY NUMERO_NOTAFISCAL DESC")
-                    .arg(parametros.join(QStringLiteral(", "))));
-    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-    q.setString(QStringLiteral("TIPO_NF"), ATipoNF);
-    q.setInt(QStringLiteral("NUMERO"), ANumero);
-    for (int i = 0; i < codigos.size(); ++i)
-        q.setString(QStringLiteral("CODIGO%1").arg(i), codigos[i]);
-    for (q.open(); !q.eof(); q.next()) {
-        if (!MesmaSerie(q.field(1).asString(), ASerie))
-            continue;
-        return TNumeroUsado{q.field(0).asInt(),
-                            Situacao(q.field(2).asString(), q.field(3).asString().trimmed(), q.field(4).asString(),
-                                     q.field(5).asString(), q.field(6).asString())};
-    }
-    return std::nullopt;
+    // The one rule the number draw follows too.
+    const auto guardado = app::TNumerosGuardados::MaiorAcima(ATransacao, AEmpresa, ATipoNF, ASerie, ANumero);
+    if (!guardado)
+        return std::nullopt;
+    return TNumeroUsado{guardado->Numero, guardado->Situacao};
 }
 
 QString TConfiguracaoEmpresa::PerguntaSequencia(const QString& ACampo, const QString& AModelo, int ANovo,

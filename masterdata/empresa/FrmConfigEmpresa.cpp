@@ -433,6 +433,10 @@ void TFrmConfigEmpresa::AbrirConfiguracao()
     }
     if (!chaveDoBanco && algumGuardado)
         app::TSistemaMensagens::Atencao(app::TChaveSegredos::TextoChaveDivergente(), Titulo);
+    else if (algumGuardado && !app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
+                 return app::TChaveSegredos::Comprovada(t);
+             }))
+        app::TSistemaMensagens::Atencao(app::TChaveSegredos::TextoChaveNaoComprovada(), Titulo);
     AplicarDireitos();
     AjustarTipoCadastro();
     MostrarLogo();
@@ -824,13 +828,17 @@ void TFrmConfigEmpresa::GuardarSegredos(db::Transaction& ATransacao)
         algumGuardado = algumGuardado || !QryParametros.value(QString::fromLatin1(s.coluna)).toString().trimmed().isEmpty();
     if (algumGuardado && !app::TChaveSegredos::LeSegredos(ATransacao))
         throw core::UserMessageError(app::TChaveSegredos::TextoChaveDivergente());
+    // A value of the older form is written again sealed only by a key that provably opens it: one
+    // merely read as text by another key would be sealed as garbage.
+    const bool comprovada = app::TChaveSegredos::Comprovada(ATransacao);
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
         const QString texto = ((*FUi).*(s.edit))->text();
         const QString lido = FSegredosLidos.value(coluna);
         // Unchanged and already sealed, or a column that did not read, is left as it is; one of the
         // older scrambled form that read is written again sealed.
-        if (texto == lido && (lido.isNull() || !app::TChaveSegredos::FormaAntiga(QryParametros.value(coluna).toString())))
+        if (texto == lido
+            && (lido.isNull() || !comprovada || !app::TChaveSegredos::FormaAntiga(QryParametros.value(coluna).toString())))
             continue;
         const QString guardado = app::TChaveSegredos::Guardar(ATransacao, texto);
         if (guardado.size() > kTamanhoSegredo)
@@ -840,23 +848,23 @@ void TFrmConfigEmpresa::GuardarSegredos(db::Transaction& ATransacao)
     }
 }
 
-void TFrmConfigEmpresa::ConferirSequenciaNFCe()
+bool TFrmConfigEmpresa::ConferirSequenciaNFCe()
 {
-    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_SERIE"), QStringLiteral("NFCE"),
-                      QStringLiteral("NFC-e"), QStringLiteral("Nº da Última NFC-e"));
-    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_SERIE"), QStringLiteral("NFE"),
-                      QStringLiteral("NF-e"), QStringLiteral("Última Sequência NF-e"));
+    return ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_SERIE"), QStringLiteral("NFCE"),
+                             QStringLiteral("NFC-e"), QStringLiteral("Nº da Última NFC-e"))
+           && ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_SERIE"), QStringLiteral("NFE"),
+                                QStringLiteral("NF-e"), QStringLiteral("Última Sequência NF-e"));
 }
 
-void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
+bool TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
                                           const QString& AModelo, const QString& ATitulo)
 {
     if (!QryParametros.isEditing() || QryParametros.fieldIndex(ACampo) < 0)
-        return;
+        return true;
     const int novo = QryParametros.value(ACampo).toInt();
     const int empresa = QryParametros.value(Empresa).toInt();
     if (empresa <= 0)
-        return;
+        return true;
     // The series as it will be saved: the numbers go with it.
     const QString serie = QryParametros.value(ACampoSerie).toString();
     const auto [gravado, usado] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
@@ -868,9 +876,16 @@ void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& 
         return std::pair{valor, TConfiguracaoEmpresa::NumeroUsadoAcima(t, empresa, ATipoNF, serie, novo)};
     });
     if (novo == gravado || !usado)
-        return;
-    if (!ui::presenter().question(ATitulo, TConfiguracaoEmpresa::PerguntaSequencia(ATitulo, AModelo, novo, *usado)))
-        QryParametros.setValue(ACampo, gravado);
+        return true;
+    if (ui::presenter().question(ATitulo, TConfiguracaoEmpresa::PerguntaSequencia(ATitulo, AModelo, novo, *usado)))
+        return true;
+    QryParametros.setValue(ACampo, gravado);
+    app::TSistemaMensagens::Atencao(QStringLiteral("Nada foi gravado. \"%1\" voltou ao número gravado (%2); as outras "
+                                                   "alterações continuam na tela: grave de novo para guardá-las.")
+                                        .arg(ATitulo)
+                                        .arg(gravado),
+                                    Titulo);
+    return false;
 }
 
 bool TFrmConfigEmpresa::ValidarBancoPix()
@@ -895,7 +910,8 @@ void TFrmConfigEmpresa::btnGravarClick()
             QryParametros.updateRecord();
         if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail() || !ValidarBancoPix())
             return;
-        ConferirSequenciaNFCe();
+        if (!ConferirSequenciaNFCe())
+            return; // "Não": nothing saved, the screen stays open with what was typed
         GuardarTerminalAtual();
 
         // The whole save in one transaction: a save that fails writes nothing.

@@ -94,8 +94,10 @@ private:
     void GuardarSegredos(db::Transaction& ATransacao);
     // "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number a kept document holds
     // (whatever its state): asked first, naming the document; on "Não" the stored value stays.
-    void ConferirSequenciaNFCe();
-    void ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
+    // False when a counter's question was answered "Não": that counter is set back to the stored
+    // number and nothing is saved (the screen says so and stays open with the other edits).
+    bool ConferirSequenciaNFCe();
+    bool ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
                            const QString& AModelo, const QString& ATitulo);
     void ParametrosEmEdicao();
     bool Fisica() const;

@@ -8,6 +8,7 @@
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
@@ -48,6 +49,8 @@ const QString kNFCe = QStringLiteral("NFC-e");
 const QString kConcluirVenda = QStringLiteral("conclua a venda de novo (F5)");
 // The send's answer when SEFAZ holds the number under another key, and the query's answer naming it.
 constexpr int kNumeroDeOutraChave = 539;
+// The send's answer for a number voided at SEFAZ: no document ever takes it.
+constexpr int kNumeroInutilizado = 206;
 
 bool Autorizada(int aCStat) { return fiscal::SituacaoAutorizada(aCStat); }
 bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
@@ -285,20 +288,38 @@ int TNFCeService::NovoNumero()
     return numero;
 }
 
-bool TNFCeService::DeixarNumero(bool aOcupado)
+bool TNFCeService::DeixarNumero(TResultadoTentativa aMotivo)
 {
     Esperar(QStringLiteral("Gerando nova numeração..."));
     const int deixado = FNumeroAtual;
+    const bool inutilizado = aMotivo == TResultadoTentativa::NumeroInutilizado;
     try {
         FNumeroAtual = NovoNumero();
         ++FNumerosGerados;
         if (OnNumeroNFCe)
             OnNumeroNFCe(FNumeroAtual);
+        // The sale holds its new number now: the voided one is booked as voided, so no draw and no
+        // other terminal takes it again.
+        if (inutilizado)
+            app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+                const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+                app::TNumerosGuardados::RegistrarInutilizados(t, empresa.EMPRESA, 65, empresa.NFCE_SERIE, deixado, deixado);
+            });
     } catch (const std::exception& e) {
         Falhar(TTipoFalha::Outra, QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
         return false;
     }
-    if (aOcupado) {
+    if (inutilizado) {
+        const QString texto = QStringLiteral("O número %1 da NFC-e está inutilizado na SEFAZ (%2).\r"
+                                             "A venda deixa esse número e passa a usar o número %3.")
+                                  .arg(deixado)
+                                  .arg(fiscal::TMensagemSefaz::Resposta(kNumeroInutilizado, FMotivoInutilizado))
+                                  .arg(FNumeroAtual);
+        app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                      app::TTipoMensagem::tmAtencao, true);
+        app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));
+    }
+    if (aMotivo == TResultadoTentativa::NumeroOcupado) {
         QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
                                        "A venda deixa esse número e passa a usar o número %3.")
                             .arg(deixado)
@@ -385,8 +406,9 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         break;
     }
     while (!sucesso && !parada) {
-        if (resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado) {
-            if (!DeixarNumero(resultado == TResultadoTentativa::NumeroOcupado))
+        if (resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado
+            || resultado == TResultadoTentativa::NumeroInutilizado) {
+            if (!DeixarNumero(resultado))
                 break;
         }
         ++tentativa;
@@ -406,8 +428,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         }
         sucesso = resultado == TResultadoTentativa::Sucesso;
         parada = resultado == TResultadoTentativa::Parada;
-        const bool deixar =
-            resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado;
+        const bool deixar = resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado
+                            || resultado == TResultadoTentativa::NumeroInutilizado;
         if (!deixar || tentativa >= MaxTentativas)
             break;
     }
@@ -451,7 +473,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         app::TSistemaMensagens::MsgEsperar({}, {}, false);
         const bool esgotadas = !parada && tentativa >= MaxTentativas
                                && (resultado == TResultadoTentativa::Duplicidade
-                                   || resultado == TResultadoTentativa::NumeroOcupado);
+                                   || resultado == TResultadoTentativa::NumeroOcupado
+                                   || resultado == TResultadoTentativa::NumeroInutilizado);
         Erro(MensagemDaFalha(esgotadas));
     }
     return sucesso;
@@ -569,6 +592,15 @@ TNFCeService::TResultadoTentativa TNFCeService::Responder(const fiscal::TRespost
         return ConsultarDuplicidade();
     if (aResposta.cStat == kNumeroDeOutraChave)
         return ConsultarNumeroOcupado(aResposta.Motivo, aDescartar);
+    if (aResposta.cStat == kNumeroInutilizado) {
+        // SEFAZ took nothing of it and never will take this number: the sale leaves it.
+        aDescartar = true;
+        FMotivoInutilizado = aResposta.Motivo;
+        Falhar(TTipoFalha::Sefaz, QStringLiteral("A SEFAZ recusou a NFC-e nº %1: %2")
+                                      .arg(FNumeroAtual)
+                                      .arg(fiscal::TMensagemSefaz::Resposta(aResposta.cStat, aResposta.Motivo)));
+        return TResultadoTentativa::NumeroInutilizado;
+    }
     if (fiscal::TDocumentoRegistro::ServicoParalisado(aResposta.cStat)) {
         // SEFAZ took nothing: the document is no document of record, and the sale goes on in
         // offline contingency with the same number, as in an outage.
@@ -683,9 +715,13 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
         return TResultadoTentativa::NumeroOcupado;
     case fiscal::TSituacaoRegistro::Recusado:
         // The lot's receipt brought SEFAZ's refusal: the document is no document of record, and the
-        // number is composed again, the same key.
+        // number is composed again, the same key (a voided number is left for the next one).
         Descartar();
         Recusada(aRegistro.cStat, aRegistro.Motivo);
+        if (aRegistro.cStat == kNumeroInutilizado) {
+            FMotivoInutilizado = aRegistro.Motivo;
+            return TResultadoTentativa::NumeroInutilizado;
+        }
         return TResultadoTentativa::Falha;
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Processando:

@@ -14,7 +14,8 @@
 // code, reason and protocol, so the number is recorded as denied and the sale concludes. When the
 // send answers 539 and the query by the key answers 562 naming another key, SEFAZ holds the number
 // under another document: the sale leaves it behind, takes the next number (the company's counter
-// moves past it) and says so; the same key is never sent again into 539. Any other refusal or
+// moves past it) and says so; the same key is never sent again into 539. A number SEFAZ answers
+// 206 for (voided) is left the same way, booked as a voided NFC-e so no sale draws it again. Any other refusal or
 // communication error leaves the row as it was.
 //
 // Every NFC-e number drawn here, and the random code of its access key (VENDAS.NFE_CNF), is
@@ -193,7 +194,7 @@ private:
     // under another key (both leave the number); Parada: what SEFAZ holds could not be confirmed,
     // nothing may be composed again nor numbered.
     // Paralisado: SEFAZ's service paused (108, 109) took nothing, and the sale goes on in contingency.
-    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha, Parada, Paralisado };
+    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, NumeroInutilizado, Falha, Parada, Paralisado };
 
     fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
     fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
@@ -229,9 +230,10 @@ private:
     void Descartar();
     // SEFAZ's service paused: the closing goes on in offline contingency, as in an outage.
     void EntrarEmContingencia();
-    // A new number for the sale, the current one left behind (taken under another key: the
-    // cashier is told); false, with the error raised, when none could be drawn.
-    bool DeixarNumero(bool aOcupado);
+    // A new number for the sale, the current one left behind (taken under another key, or voided at
+    // SEFAZ, which is booked as a voided NFC-e: the cashier is told); false, with the error raised,
+    // when none could be drawn.
+    bool DeixarNumero(TResultadoTentativa aMotivo);
     // What the kept document's situation at SEFAZ makes of the closing.
     TResultadoTentativa TratarRegistro(const fiscal::TResultadoRegistro& aRegistro);
     // The document written to its file, unless the file holds this very text already.
@@ -266,6 +268,7 @@ private:
     QString FDANFCeSalvo;
     QString FXMLGravado; // the text the current document's file was last written with
     QString FChaveOcupante;
+    QString FMotivoInutilizado; // SEFAZ's reason of the last 206
     QString FProtocoloNegada;
     QString FMotivoNegada;
     fiscal::TFiscalNFeDANFCEClass* FDANFCeImpressora = nullptr;

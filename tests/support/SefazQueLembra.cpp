@@ -216,12 +216,21 @@ void SefazQueLembra::exigirCSC(const QMap<int, QString>& tokens)
     tokensCSC_ = tokens;
 }
 
+void SefazQueLembra::inutilizar(int modelo, int serie, int inicial, int final_)
+{
+    const QMutexLocker guarda(&trava_);
+    inutilizadas_.append({modelo, serie, inicial, final_});
+}
+
 QByteArray SefazQueLembra::decidir(Documento novo)
 {
     if (novo.modelo == 65 && !tokensCSC_.isEmpty() && !HashDoQRCodeConfere(novo.nfe, tokensCSC_))
         return protNFe(novo.chave, 464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado", "");
     if (porChave(novo.chave))
         return protNFe(novo.chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]", "");
+    for (const Inutilizacao& i : inutilizadas_)
+        if (i.modelo == novo.modelo && i.serie == novo.serie && novo.numero >= i.inicial && novo.numero <= i.final_)
+            return protNFe(novo.chave, 206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ", "");
     if (const Documento* outra = porNumero(novo.modelo, novo.serie, novo.numero))
         return protNFe(novo.chave, 539,
                        "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + outra->chave.toLatin1() +

@@ -11,7 +11,7 @@
 // decided while the receipt says 105), and its service may be paused (108, 109: nothing taken).
 // Lost answers and requests that never reach it are asked for by count, so a test decides exactly
 // which exchange fails. Given the company's CSC tokens, it refuses (464) an NFC-e whose QR code is
-// not hashed with the token of the id it names.
+// not hashed with the token of the id it names. Numbers voided at SEFAZ are refused 206.
 #include "support/FakeSefaz.h"
 
 #include <QFile>
@@ -55,6 +55,9 @@ public:
     // What a new document is given: 100 by default, a denial (110, 301, 302) with its reason, or a
     // refusal (any other code), which SEFAZ does not remember.
     void decidir(int cStat, const QByteArray& motivo);
+    // Numbers voided at SEFAZ (by the shop's request, on any road): a document of one of them is
+    // refused 206 for good, and nothing of it is remembered.
+    void inutilizar(int modelo, int serie, int inicial, int final_);
     // A number taken at SEFAZ by a document of another key (sent by another program, say).
     void ocupar(const QString& chave, const QString& digest = QStringLiteral("b3V0cm8="));
     // The next n documents sent are only received (103, a receipt of their own); each lot's
@@ -110,7 +113,16 @@ private:
     const Documento* porChave(const QString& chave) const;
     const Documento* porNumero(int modelo, int serie, int numero) const;
 
+    struct Inutilizacao
+    {
+        int modelo = 0;
+        int serie = 0;
+        int inicial = 0;
+        int final_ = 0;
+    };
+
     mutable QMutex trava_;
+    QList<Inutilizacao> inutilizadas_;
     QList<Documento> documentos_;
     QList<Lote> lotes_;
     int perder_ = 0;

@@ -11,9 +11,13 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Transaction.h"
+#include "support/TestPki.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
@@ -53,6 +57,18 @@ protected:
         app::TInfFile ini(home.file(relativo));
         ini.GarantirConfigPadrao();
         return ini.LerChaveCriptografia();
+    }
+
+    // The company's A1 certificate file, opened by `senha`.
+    void certificadoDaEmpresa(const QString& senha)
+    {
+        const QString arquivo = home.file(QStringLiteral("certificados-loja/empresa.pfx"));
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(test::TestPki::get().pfx(test::TestPki::Titular::Empresa, senha.toUtf8()));
+        f.close();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0 WHERE EMPRESA = 1"), {arquivo});
     }
 
     // This process acts as the terminal whose config.ini holds that key.
@@ -222,6 +238,7 @@ TEST_F(SegredosEmpresaTest, ValuesOfTheOlderFormReadOnlyWithTheKeyThatWroteThem)
 {
     // A database of a version before the check value: the terminal that wrote its secrets reads them
     // and gives the database its key; another terminal starting first reads none and takes nothing.
+    certificadoDaEmpresa(kSenhaCertificado);
     terminal(chaveA);
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
              {TCriptografia::Criptografar(kCSC), TCriptografia::Criptografar(kSenhaCertificado)});
@@ -258,6 +275,7 @@ TEST_F(SegredosEmpresaTest, ATerminalThatCannotReadTheSecretsSaysWhyAndRecordsNo
         }
         return QString();
     };
+    certificadoDaEmpresa(kSenhaCertificado);
     for (const bool comVerificador : {false, true}) {
         SCOPED_TRACE(comVerificador ? "check value of the other key" : "no check value");
         executar(QStringLiteral("DELETE FROM SEGREDOS_CHAVE"));
@@ -292,6 +310,65 @@ TEST_F(SegredosEmpresaTest, ATerminalThatCannotReadTheSecretsSaysWhyAndRecordsNo
         EXPECT_EQ(segredos.CSC, kCSC);
         EXPECT_EQ(segredos.SenhaCertificado, kSenhaCertificado);
     }
+}
+
+// A database of an earlier version keeps its secrets scrambled with the key of the terminal that
+// wrote them and no check value. A 4-character certificate password read with a wrong key looks
+// like text now and then: no wrong key of a long series ever becomes the database's (the password
+// it reads does not open the company's certificate), nor reads the secrets; the writer reads them
+// all along, and becomes the database's key once its password opens the certificate. Without a
+// certificate to prove it, no key is recorded at all, and the writer still reads them.
+TEST_F(SegredosEmpresaTest, AnEarlierVersionsSecretsAreTakenOverOnlyByAKeyThatProvablyOpensThem)
+{
+    const QString senha = QStringLiteral("1234");
+    const QString email = QStringLiteral("abcd");
+    terminal(chaveA);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = :P0, NFE_CERTIFICADO_SENHA = :P1, EMAIL_SENHA = :P2 "
+                            "WHERE EMPRESA = 1"),
+             {TCriptografia::Criptografar(kCSC), TCriptografia::Criptografar(senha), TCriptografia::Criptografar(email)});
+    const auto semVerificador = [&] { return valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")) == u"0"; };
+    const auto escritorLe = [&] {
+        terminal(chaveA);
+        const TSegredosEmpresa segredos = TSegredosEmpresa::Ler(banco(), 1);
+        return segredos.SenhaCertificado == senha && segredos.CSC == kCSC && segredos.SenhaEmail == email;
+    };
+
+    for (const bool comCertificado : {false, true}) {
+        SCOPED_TRACE(comCertificado ? "with the company's certificate" : "no certificate");
+        if (comCertificado)
+            certificadoDaEmpresa(senha);
+        int pareciamTexto = 0;
+        for (int i = 0; i < 400; ++i) {
+            terminal(TCriptografia::GerarChaveAleatoria());
+            // How often the older scrambling alone would have let this key in.
+            try {
+                const QString lida = TCriptografia::Descriptografar(guardado("NFE_CERTIFICADO_SENHA"));
+                bool texto = !lida.contains(QChar::ReplacementCharacter);
+                for (const QChar c : lida)
+                    texto = texto && c.unicode() >= 0x20 && c.unicode() != 0x7F;
+                pareciamTexto += texto ? 1 : 0;
+            } catch (...) {
+            }
+            ASSERT_FALSE(TChaveSegredos::Assumir(banco())) << "key " << i;
+            ASSERT_TRUE(semVerificador());
+            if (comCertificado) {
+                db::Transaction t(banco());
+                t.start();
+                EXPECT_FALSE(TChaveSegredos::LeSegredos(t) && TChaveSegredos::Comprovada(t));
+                t.commit();
+            }
+        }
+        RecordProperty(comCertificado ? "pareciam_texto_com_certificado" : "pareciam_texto", pareciamTexto);
+        EXPECT_TRUE(escritorLe());
+        // The writer itself proves its key only through the certificate.
+        EXPECT_EQ(TChaveSegredos::Assumir(banco()), comCertificado);
+        EXPECT_EQ(semVerificador(), !comCertificado);
+        EXPECT_TRUE(escritorLe());
+    }
+    // From then on another key is told so, and the writer goes on reading.
+    terminal(chaveB);
+    EXPECT_TRUE(erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); }).contains(QStringLiteral("ChaveCriptografia")));
+    EXPECT_TRUE(escritorLe());
 }
 
 TEST_F(SegredosEmpresaTest, EmptyColumnsGiveEmptyTextsAndAnUnreadableOneNamesItsSetting)

@@ -3,9 +3,11 @@
 #include "app/UtilitariosTestSupport.h"
 
 #include "app/configuracao/InfFile.h"
+#include "app/utilitarios/NumerosGuardados.h"
 #include "app/utilitarios/PastasNFCe.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "support/BancoNoServidorDeTeste.h"
 #include "support/TempHome.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "platform/core/Errors.h"
@@ -109,6 +111,108 @@ TEST_F(UtilitariosNFCeTest, NumberFailures)
     gravar("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = -5 WHERE EMPRESA = 2");
     EXPECT_EQ(erroDe([&] { TUtilitarios::GetNumeroNFCe(tr(), 2); }), "Número NFCe inválido gerado");
     EXPECT_EQ(TUtilitarios::GetNumeroNFCe(tr(), 1), 1001);
+}
+
+// Two terminals of one shop: the second is another attachment of the same database (on the tests'
+// Firebird server when there is one).
+class NumeracaoGuardadaTest : public tolv::test::BancoNoServidorDeTeste<UtilitariosNFCeTest>
+{
+protected:
+    // A row of company 1 holding `numero` of the type and series, with the marks given.
+    void documento(const char* tipo, int numero, const QString& serie, const QString& codigo,
+                   const QString& colunasExtras = QString(), const QString& valoresExtras = QString())
+    {
+        gravar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, EMISSAO, "
+                              "DATA_ENTRADASAIDA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, "
+                              "NFE_SITUACAOCODIGO, STATUS%1) VALUES (1, '%2', '%3', '%4', %5, CURRENT_DATE, CURRENT_DATE, "
+                              "0, 0, 0, 0, 10, '%6', 'FATURADO'%7)")
+                   .arg(colunasExtras, QLatin1String(tipo),
+                        QLatin1String(tipo) == QLatin1String("NFE") ? QStringLiteral("55") : QStringLiteral("65"), serie)
+                   .arg(numero)
+                   .arg(codigo, valoresExtras));
+    }
+};
+
+// Every kind of kept document, and a voided number, with the counter set below it: the next
+// number, drawn on either terminal, is above every number they hold, for the NFC-e and the NF-e;
+// rows of another series and rows that hold no document are no obstacle.
+TEST_F(NumeracaoGuardadaTest, TheDrawSkipsEveryNumberAKeptOrVoidedDocumentHolds)
+{
+    const struct
+    {
+        const char* caso;
+        QString codigo;
+        QString colunas;
+        QString valores;
+    } marcas[] = {
+        {"autorizada", QStringLiteral("100"), QStringLiteral(", NFE_TRANSMITIDO"), QStringLiteral(", 'SIM'")},
+        {"cancelada", QStringLiteral("3"), QStringLiteral(", NFE_NFECANCELADA"), QStringLiteral(", 'SIM'")},
+        {"denegada", QStringLiteral("110"), QString(), QString()},
+        {"contingência", QStringLiteral("7"), QStringLiteral(", NFE_TRANSMITIDO"), QStringLiteral(", 'OFFLINE'")},
+        {"enviada sem resposta", QStringLiteral("1"), QStringLiteral(", NFE_ARQUIVO_REGISTRO"),
+         QStringLiteral(", '/nfe/35260111222333000181650010000000501000000501-nfe.xml'")},
+        {"inutilizada", QStringLiteral("I"), QString(), QString()},
+    };
+    const struct
+    {
+        const char* tipo;
+        const char* coluna;
+        int (*sortear)(tolv::db::Transaction&, int);
+    } modelos[] = {{"NFCE", "NFCE_SEQUENCIA", &TUtilitarios::GetNumeroNFCe}, {"NFE", "NFE_SEQUENCIA", &TUtilitarios::GetNumeroNFe}};
+    gravar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '1', NFE_SERIE = 1 WHERE EMPRESA = 1"));
+    confirmar();
+    auto outroTerminal = tolv::db::Database::attach(banco().params());
+    for (const auto& modelo : modelos) {
+        for (const auto& marca : marcas) {
+            SCOPED_TRACE(std::string(modelo.tipo) + ": " + marca.caso);
+            gravar(QStringLiteral("DELETE FROM VENDAS"));
+            documento(modelo.tipo, 40, QStringLiteral("001"), marca.codigo, marca.colunas, marca.valores);
+            documento(modelo.tipo, 90, QStringLiteral("2"), QStringLiteral("100")); // another series
+            documento(modelo.tipo, 95, QStringLiteral("1"), QStringLiteral("1"));   // an open sale: no document
+            gravar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = 2 WHERE EMPRESA = 1").arg(QLatin1String(modelo.coluna)));
+            confirmar();
+
+            int segundo = 0;
+            {
+                tolv::db::Transaction t(*outroTerminal);
+                t.start();
+                segundo = modelo.sortear(t, 1);
+                t.commit();
+            }
+            EXPECT_EQ(segundo, 41);
+            EXPECT_EQ(modelo.sortear(tr(), 1), 42) << "the counter stays past them";
+            confirmar();
+            EXPECT_EQ(lerUm(QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = 1").arg(QLatin1String(modelo.coluna))),
+                      QStringLiteral("42"));
+        }
+    }
+    // A counter already past every kept number draws as it always did.
+    gravar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 500 WHERE EMPRESA = 1"));
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(tr(), 1), 501);
+}
+
+// A range voided at SEFAZ is booked under the model it voided: a row that holds no kept document
+// takes code 'I', a number without a row gets one, a kept document is never rewritten, and the
+// counter of that model moves past the range (never down, and not for another series).
+TEST_F(NumeracaoGuardadaTest, AVoidedRangeIsBookedUnderItsModelAndMovesItsCounterPast)
+{
+    gravar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '1', NFE_SERIE = 1, NFCE_SEQUENCIA = 3, "
+                          "NFE_SEQUENCIA = 123 WHERE EMPRESA = 1"));
+    documento("NFCE", 4, QStringLiteral("1"), QStringLiteral("1"));   // a sale given up with its number
+    documento("NFE", 125, QStringLiteral("1"), QStringLiteral("100")); // an NF-e of the same number: untouched
+    tolv::app::TNumerosGuardados::RegistrarInutilizados(tr(), 1, 65, QStringLiteral("1"), 4, 5);
+    tolv::app::TNumerosGuardados::RegistrarInutilizados(tr(), 1, 55, QStringLiteral("1"), 124, 126);
+    EXPECT_EQ(ler(QStringLiteral("SELECT TIPO_NF, MODELO, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO FROM VENDAS "
+                                 "ORDER BY TIPO_NF, NUMERO_NOTAFISCAL")),
+              (QStringList{QStringLiteral("NFCE|65|4|I"), QStringLiteral("NFCE|65|5|I"), QStringLiteral("NFE|55|124|I"),
+                           QStringLiteral("NFE|55|125|100"), QStringLiteral("NFE|55|126|I")}));
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(tr(), 1), 6);
+    EXPECT_EQ(TUtilitarios::GetNumeroNFe(tr(), 1), 127);
+    // Another series leaves the counter alone; a range below it never lowers it.
+    tolv::app::TNumerosGuardados::RegistrarInutilizados(tr(), 1, 65, QStringLiteral("7"), 50, 60);
+    tolv::app::TNumerosGuardados::RegistrarInutilizados(tr(), 1, 55, QStringLiteral("1"), 10, 10);
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA || '|' || NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QStringLiteral("6|127"));
 }
 
 TEST_F(UtilitariosNFCeTest, LastNsuIsStoredAndTheSessionKeepsItsTerminal)

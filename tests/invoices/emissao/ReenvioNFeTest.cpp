@@ -195,5 +195,26 @@ TEST_F(EmissaoFixture, RecusadaECompostaDeNovoSemConsultar)
     EXPECT_EQ(lembra.documentos().value(0).chave, chave());
 }
 
+// The NF-e's number was voided at SEFAZ: refused 206, the sale leaves it (booked as a voided NF-e)
+// and takes the next free number, on which the next transmission is authorised.
+TEST_F(EmissaoFixture, NumeroInutilizadoEDeixadoEAProximaTransmissaoUsaOutro)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    lembra.inutilizar(55, 1, kNumero, kNumero);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Rejeitada);
+    const int novo = venda(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    EXPECT_GT(novo, kNumero);
+    EXPECT_TRUE(venda(QStringLiteral("NFE_SITUACAOSEFAZ")).contains(QStringLiteral("passa a usar o número %1").arg(novo)))
+        << venda(QStringLiteral("NFE_SITUACAOSEFAZ")).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_NF, MODELO, NFE_SITUACAOCODIGO FROM VENDAS WHERE NUMERO_NOTAFISCAL = %1")
+                         .arg(kNumero)),
+              QStringList{QStringLiteral("NFE|55|I")});
+    presenter.answer(true);
+    EXPECT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lembra.autorizadosDoNumero(novo), 1);
+    EXPECT_EQ(lembra.autorizadosDoNumero(kNumero), 0);
+}
+
 } // namespace
 } // namespace tolv::test

@@ -135,7 +135,7 @@ protected:
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, UND, QUANTIDADE, "
                                 "VLR_UNIT, VLR_TOTAL) VALUES (1, 1, 1, 10, 'CANETA AZUL', 'UN', 2, 1.5, 3)"));
         executar(QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, "
-                                "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID, REFERENCIA_ID, DOCUMENTO) VALUES (1, 10, 'S', 'VENDA', 2, 10, 8, 1, 1, 'NFE-123')"));
+                                "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID, REFERENCIA_ID, DOCUMENTO) VALUES (1, 10, 'S', 'VENDA', 2, 10, 8, 1, 1, 'VENDA-NFE')"));
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, QUITADO) "
                                 "VALUES (1, 10, 1, '123-1', 3, 3, 'NAO')"));
         executar(QStringLiteral("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, IDVENDA, VALOR) VALUES (1, 1, 1, 1.5)"));

@@ -165,6 +165,62 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
                            QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
 }
 
+// A cancelled NF-e undoes exactly the stock movements its own issue made, whatever its purpose: an
+// inventory count and a purchase whose movements carry the sale's code as their reference (they
+// number it from their own sequences) are left alone. A complement or an adjustment moved nothing
+// and gives nothing back; a customer's return takes its goods back out; a sale brings them back.
+TEST_F(EventosNFeTest, ACancelledNFeUndoesExactlyTheMovementsOfItsOwnIssue)
+{
+    const auto movimento = [&](const char* tipo, const char* subtipo, const char* documento, double quantidade) {
+        const double anterior = valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10")).toDouble();
+        const double atual = QLatin1String(tipo) == QLatin1String("S") ? anterior - quantidade : anterior + quantidade;
+        executar(QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, "
+                                "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID, REFERENCIA_ID, DOCUMENTO) "
+                                "VALUES (1, 10, :P0, :P1, :P2, :P3, :P4, 1, 1, :P5)"),
+                 {QString::fromLatin1(tipo), QString::fromLatin1(subtipo), quantidade, anterior, atual,
+                  QString::fromLatin1(documento)});
+    };
+    const struct
+    {
+        const char* caso;
+        const char* tipo;      // the issue's own movement: none, an exit, or a return's entry
+        const char* subtipo;
+        const char* documento;
+    } casos[] = {
+        {"complementar", nullptr, nullptr, nullptr},
+        {"ajuste", nullptr, nullptr, nullptr},
+        {"devolução do cliente", "E", "DEVOLUCAO", "DEVOLUCAO-NFE"},
+        {"venda", "S", "VENDA", "VENDA-NFE"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
+                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 10 WHERE CODIGO = 10"));
+        QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
+        // A count that took 2 out and a purchase that brought 3 in, both referencing code 1.
+        movimento("S", "AJUSTE", "BALANCO-7", 2);
+        movimento("E", "COMPRA", "COMPRA-1", 3);
+        const QString antesDaNota = valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10"));
+        if (c.tipo)
+            movimento(c.tipo, c.subtipo, c.documento, 2);
+        responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+        responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(101, "Cancelamento de NF-e homologado"));
+
+        TCancelamentoNFe servico(banco(), nfe());
+        EXPECT_EQ(servico.Cancelar(kVenda, QStringLiteral("nota emitida por engano")).cStat, 135);
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10")).toDouble(),
+                  antesDaNota.toDouble());
+        EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, CANCELADO FROM MOV_ESTOQUE WHERE DOCUMENTO IN "
+                                        "('BALANCO-7', 'COMPRA-1') ORDER BY DOCUMENTO")),
+                  (QStringList{QStringLiteral("BALANCO-7|NAO"), QStringLiteral("COMPRA-1|NAO")}));
+        EXPECT_EQ(test::ConferirLivros(banco()).filter(QStringLiteral("estoque")), QStringList());
+    }
+}
+
 // Sale `venda` paid `valor` in cash into shift 7, as the NF-e's issue writes it.
 void dinheiroNoCaixa(db::Database& banco, const QString& terminal, int venda, double valor)
 {
@@ -379,6 +435,7 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
                                 "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
                                 "WHERE CODIGO = 1"));
         executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
         QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
         test::EventosSefaz eventos;
         c.preparar(eventos);
@@ -463,6 +520,7 @@ TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHold
                                 "WHERE CODIGO = 1"));
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
         executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
         executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = 1"));
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, "
                                 "QUITADO) VALUES (1, 10, 1, '123-1', 3, 3, 'NAO')"));
@@ -865,6 +923,38 @@ TEST_F(EventosNFeTest, ARangeOverAnIssuedNFeIsRefusedWithItsRows)
     EXPECT_EQ(v.Mensagem, recusa);
     EXPECT_TRUE(v.Erro);
     EXPECT_EQ(v.Campo, invoices::TCampoInutilizacao::NumeroInicial);
+}
+
+// The range is asked again right before the request: a number an NF-e issued in contingency, or
+// sent and not answered, holds is never voided (nothing is sent, no row changes). A voided range is
+// booked as NF-e rows of the series, and the next NF-e takes the number after it.
+TEST_F(EventosNFeTest, AVoidingNeverCoversAKeptNFeAndMovesTheCounterPastWhatItVoided)
+{
+    const TDadosInutilizacao dados{QStringLiteral("NUMERACAO PULADA NO SISTEMA"), 2026, 1, 124, 126};
+    TInutilizacaoNFe servico(banco(), nfe());
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    for (const char* caso : {"contingencia", "sem resposta"}) {
+        SCOPED_TRACE(caso);
+        executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
+        nota(2, 125, QLatin1String(caso) == QLatin1String("contingencia") ? QStringLiteral("7") : QStringLiteral("1"), QString());
+        if (QLatin1String(caso) != QLatin1String("contingencia"))
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = '/tmp/registro.xml' WHERE CODIGO = 2"));
+        const QString antes = linhas(QStringLiteral("SELECT * FROM VENDAS ORDER BY CODIGO")).join('\n');
+        const QString recusa = erroDe([&] { servico.Inutilizar(QStringLiteral("11.222.333/0001-81"), dados); });
+        EXPECT_TRUE(recusa.contains(QStringLiteral("NUMERAÇÃO JÁ UTILIZADA"))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("NFe 000125 | Venda: 2"))) << recusa.toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT * FROM VENDAS ORDER BY CODIGO")).join('\n'), antes);
+    }
+    EXPECT_TRUE(pedidosEm("NfeInutilizacao_4.00").isEmpty());
+
+    executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 123 WHERE EMPRESA = 1"));
+    EXPECT_TRUE(servico.Inutilizar(QStringLiteral("11.222.333/0001-81"), dados).startsWith(QStringLiteral("INUTILIZAÇÃO REALIZADA")));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO FROM VENDAS "
+                                    "WHERE NFE_SITUACAOCODIGO = 'I' ORDER BY NUMERO_NOTAFISCAL")),
+              (QStringList{QStringLiteral("NFE|55|1|124|I"), QStringLiteral("NFE|55|1|125|I"), QStringLiteral("NFE|55|1|126|I")}));
+    const int proximo = app::EmTransacaoPropria(banco(), [](db::Transaction& t) { return app::TUtilitarios::GetNumeroNFe(t, 1); });
+    EXPECT_EQ(proximo, 127);
 }
 
 TEST_F(EventosNFeTest, TheDisablingAnswerGivesTheSuccessTextOrItsError)

@@ -8,8 +8,10 @@
 #include "invoices/nfce/InutilizacaoNFCe.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 
 #include <QDate>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -101,6 +103,99 @@ TEST_F(InutilizacaoNFCeTest, DisabledRangeMarksOrInsertsTheCompanysNFCeRowsOfThe
         << nfe().WebServices().Inutilizacao().ID().toStdString() << ' ' << pasta.toStdString();
     EXPECT_EQ(caixasNFCe().last(),
               QStringLiteral("Inutilizar NFC-e|Números 101 a 103 da série 2 das NFC-e inutilizados na SEFAZ."));
+}
+
+// A range over a number a kept NFC-e of the series holds (issued in contingency and printed, not
+// yet sent; authorised; cancelled; sent and unanswered) is refused in words naming it, before
+// anything is sent, and no row changes; so is the NF-e model typed into the form.
+TEST_F(InutilizacaoNFCeTest, ARangeOverAKeptNFCeOrOfTheOtherModelIsRefusedAndNothingChanges)
+{
+    const QString chave = QStringLiteral("35260311222333000181650020000001021000001020");
+    const struct
+    {
+        const char* caso;
+        std::function<void()> gravar;
+        QString situacao;
+    } casos[] = {
+        {"contingência",
+         [&] {
+             venda(30, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_CHAVEACESSO", chave}, {"NFE_SITUACAOCODIGO", QStringLiteral("7")},
+                        {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")}, {"STATUS", QStringLiteral("CONTIGENCIA")}});
+         },
+         QStringLiteral("emitida em contingência e ainda não transmitida")},
+        {"autorizada",
+         [&] {
+             venda(30, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_CHAVEACESSO", chave}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                        {"NFE_TRANSMITIDO", QStringLiteral("SIM")}});
+         },
+         QStringLiteral("autorizada pela SEFAZ")},
+        {"cancelada",
+         [&] {
+             venda(30, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_CHAVEACESSO", chave}, {"NFE_SITUACAOCODIGO", QStringLiteral("3")},
+                        {"NFE_NFECANCELADA", QStringLiteral("SIM")}});
+         },
+         QStringLiteral("cancelada")},
+        {"enviada sem resposta",
+         [&] {
+             venda(30, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_CHAVEACESSO", chave}, {"NFE_SITUACAOCODIGO", QStringLiteral("1")},
+                        {"NFE_ARQUIVO_REGISTRO", QStringLiteral("/tmp/registro-nfe.xml")}});
+         },
+         QStringLiteral("enviada à SEFAZ e ainda sem resposta")},
+    };
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        c.gravar();
+        const QString antes = linhas(QStringLiteral("SELECT * FROM VENDAS")).join('\n');
+        presenter.clear();
+        presenter.answer(true);
+        EXPECT_FALSE(inutilizacao->Inutilizar(pedido()));
+        ASSERT_FALSE(caixasNFCe().isEmpty());
+        const QString aviso = caixasNFCe().first();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("não podem ser inutilizados"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("NFC-e nº 102 (venda 30"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(c.situacao)) << aviso.toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT * FROM VENDAS")).join('\n'), antes);
+    }
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 0);
+
+    // Model 55 typed: NF-e numbers are voided on the NF-e list, under its own checks.
+    executar(QStringLiteral("DELETE FROM VENDAS"));
+    TPedidoInutilizacao nfe = pedido();
+    nfe.Modelo = QStringLiteral("55");
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_FALSE(inutilizacao->Inutilizar(nfe));
+    ASSERT_EQ(caixasNFCe().size(), 1);
+    EXPECT_TRUE(caixasNFCe().first().contains(QStringLiteral("somente números de NFC-e (modelo 65)")))
+        << caixasNFCe().first().toStdString();
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 0);
+    EXPECT_TRUE(inutilizadas().isEmpty());
+}
+
+// SEFAZ's refusal is told with its code and reason; nothing is booked. A voided range moves the
+// NFC-e counter of the company's series past it.
+TEST_F(InutilizacaoNFCeTest, ARefusalIsToldInWordsAndAVoidedRangeMovesTheCounterPast)
+{
+    responder("NfeInutilizacao", respostaInutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
+    presenter.answer(true);
+    QString erro;
+    try {
+        inutilizacao->Inutilizar(pedido());
+    } catch (const core::UserMessageError& e) {
+        erro = e.message();
+    }
+    EXPECT_TRUE(erro.contains(QStringLiteral("A SEFAZ recusou a inutilização dos números 101 a 103 da série 2 das NFC-e")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("241 - Rejeicao: Um numero da faixa ja foi utilizado"))) << erro.toStdString();
+    EXPECT_TRUE(inutilizadas().isEmpty());
+
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '2', NFCE_SEQUENCIA = 100 WHERE EMPRESA = 1"));
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    presenter.answer(true);
+    EXPECT_TRUE(inutilizacao->Inutilizar(pedido()));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("103"));
 }
 
 TEST_F(InutilizacaoNFCeTest, AlreadyDisabledAtSefazRecordsTheNumbersThenRaises)

@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QComboBox>
@@ -194,6 +195,16 @@ TEST_F(FrmConfigEmpresaTest, ATerminalThatCannotReadTheOlderSecretsSavesNothingA
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :P0, NFCE_CSC = :P1, EMAIL_SENHA = NULL, "
                             "EMAIL_NOME = 'LOJA UM' WHERE EMPRESA = 1"),
              {app::TCriptografia::Criptografar(senha), app::TCriptografia::Criptografar(csc)});
+    // The company's certificate, which the password of the terminal that wrote them opens: the
+    // proof that makes that terminal's key the database's.
+    const QString pfx = home.file(QStringLiteral("certificados-loja/empresa.pfx"));
+    QDir().mkpath(QFileInfo(pfx).absolutePath());
+    {
+        QFile f(pfx);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestPki::get().pfx(TestPki::Titular::Empresa, senha.toUtf8()));
+    }
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0 WHERE EMPRESA = 1"), {pfx});
     const QString senhaGuardada = empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA"));
     const QString cscGuardado = empresa1(QStringLiteral("NFCE_CSC"));
     const QString naoLe = QStringLiteral("não consegue ler os segredos da empresa");
@@ -468,15 +479,19 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
             executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
                                     "VALUES (:P0, :P1, :P2, :P3, :P4)"),
                      {++codigo, v.empresa, QString::fromLatin1(v.tipo), v.numero, QString::fromLatin1(v.situacao)});
-        const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; } casos[] = {
-            {"lowered, answered no", "8", false, 1, "10"},
-            {"lowered, answered yes", "8", true, 1, "8"},
-            {"raised from 10", "12", false, 0, "12"},
+        // "Não" saves nothing (not the counter, not the screen's other edits) and says so; the
+        // screen stays open with the counter back at its stored number.
+        const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; bool salva; } casos[] = {
+            {"lowered, answered no", "8", false, 1, "10", false},
+            {"lowered, answered yes", "8", true, 1, "8", true},
+            {"raised from 10", "12", false, 0, "12", true},
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.caso);
+            executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_NOME = 'LOJA UM' WHERE EMPRESA = 1"));
             abrir();
             digitar(w<QLineEdit>(m.edit), QString::fromLatin1(c.digitado));
+            digitar(w<QLineEdit>("edtEmailNome"), QStringLiteral("OUTRO NOME"));
             presenter.clear();
             if (c.perguntas) // an answer nothing asks for would be left for the next case's question
                 presenter.answer(c.resposta);
@@ -488,8 +503,16 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
                 EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("(8)"))) << perguntas[0].text.toStdString();
                 EXPECT_TRUE(perguntas[0].text.contains(m.documento)) << perguntas[0].text.toStdString();
             }
-            EXPECT_TRUE(form->isHidden());
+            EXPECT_EQ(form->isHidden(), c.salva);
             EXPECT_EQ(empresa1(QString::fromLatin1(m.coluna)), QString::fromLatin1(c.gravado));
+            EXPECT_EQ(empresa1(QStringLiteral("EMAIL_NOME")), c.salva ? QStringLiteral("OUTRO NOME") : QStringLiteral("LOJA UM"));
+            if (!c.salva) {
+                ASSERT_EQ(avisos().size(), 1);
+                EXPECT_TRUE(avisos().first().contains(QStringLiteral("Nada foi gravado"))) << avisos().first().toStdString();
+                EXPECT_EQ(w<QLineEdit>(m.edit)->text(), QStringLiteral("10"));
+                EXPECT_EQ(w<QLineEdit>("edtEmailNome")->text(), QStringLiteral("OUTRO NOME"));
+                form->close();
+            }
         }
     }
 }

@@ -5,7 +5,9 @@
 // none may be, while SEFAZ may hold the first one.
 #include "NFCeFixture.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/RegistroVenda.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
@@ -241,6 +243,27 @@ TEST_F(UmaVendaUmDocumento, NumeroDeOutraChaveEDeixadoSoDepoisDaConsulta)
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
     EXPECT_EQ(lembra->autorizadosDoNumero(novo), 1);
     EXPECT_EQ(lembra->envios(), 2);
+}
+
+// The sale's number was voided at SEFAZ (by this shop on another road, or before the counter was
+// lowered): refused 206, the sale leaves it, booked as a voided NFC-e so no draw takes it again,
+// and its document is the next free number's, authorised at once.
+TEST_F(UmaVendaUmDocumento, NumeroInutilizadoNaSefazEDeixadoEAnotado)
+{
+    lembra->inutilizar(65, 1, kNumero, kNumero);
+    ASSERT_TRUE(fechar()) << erros.join(QLatin1Char('\n')).toStdString();
+    const int novo = venda(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    EXPECT_GT(novo, kNumero);
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    EXPECT_EQ(lembra->autorizadosDoNumero(novo), 1);
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 0);
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT TIPO_NF || '|' || MODELO || '|' || NFE_SITUACAOCODIGO FROM VENDAS "
+                                   "WHERE NUMERO_NOTAFISCAL = %1").arg(kNumero)),
+              QStringLiteral("NFCE|65|I"));
+    // The counter lowered below both: the next sale's number is above them.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 1 WHERE EMPRESA = 1"));
+    const int proximo = app::EmTransacaoPropria(banco(), [](db::Transaction& t) { return app::TUtilitarios::GetNumeroNFCe(t, 1); });
+    EXPECT_EQ(proximo, novo + 1);
 }
 
 // SEFAZ holds the number under a key that carries the sale's own number and random code, signed in
