@@ -87,6 +87,7 @@ TEST_F(RecebidoAntesDoCancelamentoTest, SettledCardInstalmentsStayOnRecordAndThe
 {
     // Another sale's instalment of 50,00, settled in one lot with the NF-e's second instalment.
     nota(2, 124, QStringLiteral("100"), xml);
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = NULL WHERE CODIGO = 2")); // only its card matters here
     executar(QStringLiteral("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, IDVENDA, VALOR, DOCUMENTO, DATA, QUITADO, ESPECIE) "
                             "VALUES (3, 1, 2, 50, '124/001', CURRENT_DATE, 'NAO', 'CARTAO CREDITO')"));
     const finance::TBaixaCartao cartoes(banco(), finance::TContextoCaixa::DaSessao());
