@@ -307,7 +307,7 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFeIsNoSaleInF7NorInTheStoredClosing)
         EXPECT_EQ(d.QtdVendas, c.vendida ? 2 : 1);
         // Its taxes are out of the ICMS block with it: the base is the sales F7 counts.
         Currency base;
-        for (const TIcmsRelatorioCaixa& i : d.Icms)
+        for (const auto& i : d.Icms)
             base += i.Base;
         EXPECT_EQ(base, d.Vendido);
         EXPECT_EQ(d.Cancelado, Currency());
@@ -358,7 +358,7 @@ TEST_F(RelatorioCaixaBanco, AReturnSubtractsAndAComplementAddsInF7AndItsTaxes)
         EXPECT_EQ(d.Vendido, R(c.vendido));
         EXPECT_EQ(d.QtdVendas, c.vendas);
         Currency base;
-        for (const TIcmsRelatorioCaixa& i : d.Icms)
+        for (const auto& i : d.Icms)
             base += i.Base;
         EXPECT_EQ(base, d.Vendido);
     }
