@@ -4,6 +4,7 @@
 #include "app/utilitarios/MovimentoBanco.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -333,15 +334,35 @@ QString TBaixaCartao::PerguntaEstornoLote(const TLoteCartao& ALote)
 
 TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
 {
-    const TLoteCartao lote = LerLote(ALote);
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    // The lot as the question showed it; what moves is read again under the lot's lock, so a
+    // reversal made meanwhile on another terminal is refused here instead of debited twice.
+    LerLote(ALote);
+    return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        TLoteCartao feito;
+        feito.Documento = ALote;
+        {
+            db::Query m(FBanco, t,
+                        QStringLiteral("SELECT VALOR_MOVIMENTO, CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO WHERE "
+                                       "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' WITH LOCK"));
+            m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+            m.setString(QStringLiteral("LOTE"), ALote);
+            int creditos = 0;
+            for (m.open(); !m.eof(); m.next()) {
+                feito.Valor = (feito.Valor + (m.field(0).isNull() ? Currency() : m.field(0).asCurrency())).rounded(2);
+                feito.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
+                ++creditos;
+            }
+            if (creditos == 0)
+                throw TRecusaCartao(QStringLiteral("O lote %1 já foi estornado em outro terminal: nada foi alterado. "
+                                                   "Atualize a lista.")
+                                        .arg(ALote));
+        }
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
                                    "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = NULL, LOTE_DOCUMENTO = NULL, "
                                    "VALOR_PAGO = 0 WHERE EMPRESA = :EMPRESA AND LOTE_DOCUMENTO = :LOTE"));
         u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         u.setString(QStringLiteral("LOTE"), ALote);
-        TLoteCartao feito = lote;
         feito.Quantidade = int(u.execute());
         db::Query d(FBanco, t,
                     QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE "
@@ -349,8 +370,9 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
         d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         d.setString(QStringLiteral("LOTE"), ALote);
         d.execute();
-        if (lote.Conta > 0)
-            app::TUtilitarios::AtualizarSaldoBanco(t, lote.Conta, lote.Valor, Currency());
+        if (feito.Conta > 0)
+            app::TUtilitarios::AtualizarSaldoBanco(t, feito.Conta, feito.Valor, Currency());
+        core::PontoDeControle("cartao.lote.estornado");
         return feito;
     });
 }

@@ -53,6 +53,8 @@ public:
     TVendaPDV& Venda() const { return *FVenda; }
 
     // The commands (keys and buttons); each shows its own messages and errors.
+    // The logged user may still sell on this checkout (read now); a refusal is shown.
+    bool UsuarioPodeVender();
     void NovaVenda();
     void CancelarVendaAtual();
     void InformarCPF();
