@@ -11,6 +11,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <optional>
 
 namespace tolv::app {
@@ -43,6 +46,28 @@ db::Database& banco()
     return dmConexao().DBConexao();
 }
 
+TServicoLogin::TEspera& esperaAtual()
+{
+    static TServicoLogin::TEspera espera;
+    return espera;
+}
+
+void esperar(int AMilissegundos)
+{
+    if (AMilissegundos <= 0)
+        return;
+    if (const TServicoLogin::TEspera& espera = esperaAtual()) {
+        espera(AMilissegundos);
+        return;
+    }
+    // The screen keeps painting; nothing typed or clicked meanwhile is taken.
+    QEventLoop laco;
+    QTimer::singleShot(AMilissegundos, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+const QString SqlAdministrador = QStringLiteral("(CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
+
 struct TLinhaSenha
 {
     int Codigo = 0;
@@ -51,6 +76,47 @@ struct TLinhaSenha
 };
 
 } // namespace
+
+int TServicoLogin::EsperaDaTentativa(int AFalhas)
+{
+    if (AFalhas <= 0)
+        return 0;
+    const int expoente = qMin(AFalhas - 1, 15);
+    return qMin(1000 * (1 << expoente), EsperaMaximaMs);
+}
+
+TServicoLogin::TEspera TServicoLogin::DefinirEspera(TEspera AEspera)
+{
+    TEspera anterior = std::move(esperaAtual());
+    esperaAtual() = std::move(AEspera);
+    return anterior;
+}
+
+bool TServicoLogin::UltimoAdministrador(const QString& AUsuario) const
+{
+    try {
+        return EmLeituraPropria(banco(), [&](db::Transaction& transacao) {
+            db::Query q(transacao.database(), transacao,
+                        sqlDoUsuario(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO"))
+                            + QStringLiteral(" AND ATIVO = 'SIM' AND ") + SqlAdministrador);
+            definirUsuario(q, AUsuario);
+            q.open();
+            if (q.eof())
+                return false;
+            const int codigo = q.field(0).asInt();
+            q.close();
+            db::Query outros(transacao.database(), transacao,
+                             QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO <> :CODIGO AND ATIVO = 'SIM' "
+                                            "AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM' AND ")
+                                 + SqlAdministrador);
+            outros.setInt(QStringLiteral("CODIGO"), codigo);
+            outros.open();
+            return outros.field(0).asInt() == 0;
+        });
+    } catch (...) {
+        return false;
+    }
+}
 
 QList<TServicoLogin::TEmpresaLogin> TServicoLogin::CarregarEmpresas() const
 {
@@ -122,10 +188,13 @@ bool TServicoLogin::ValidarLogin(const QString& AUsuario, const QString& ASenha)
             mostrar(QStringLiteral("Usuário inativo. Contate o administrador"));
             return false;
         }
-        if (UsuarioBloqueado(AUsuario)) {
+        // The last active administrator is never locked out: its block does not hold here.
+        if (UsuarioBloqueado(AUsuario) && !UltimoAdministrador(AUsuario)) {
             mostrar(QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador"));
             return false;
         }
+        // Each wrong password makes the next check wait longer.
+        esperar(EsperaDaTentativa(FalhasSeguidas(AUsuario)));
         switch (ConferirSenha(AUsuario, ASenha)) {
         case TResultadoSenha::Correta:
             ZerarTentativas(AUsuario);
@@ -188,6 +257,21 @@ bool TServicoLogin::UsuarioBloqueado(const QString& AUsuario) const
     } catch (const std::exception& erro) {
         mostrar(QStringLiteral("Erro ao verificar bloqueio: ") + MensagemDoErro(erro));
         return true;
+    }
+}
+
+int TServicoLogin::FalhasSeguidas(const QString& AUsuario) const
+{
+    try {
+        return EmLeituraPropria(banco(), [&](db::Transaction& transacao) {
+            db::Query q(transacao.database(), transacao,
+                        sqlDoUsuario(QStringLiteral("SELECT COALESCE(TENTATIVAS_LOGIN, 0) FROM CAD_USUARIO")));
+            definirUsuario(q, AUsuario);
+            q.open();
+            return q.eof() ? 0 : q.field(0).asInt();
+        });
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -257,7 +341,7 @@ void TServicoLogin::RegistrarTentativaFalha(const QString& AUsuario)
             leitura.open();
             const int tentativas = leitura.eof() ? 0 : leitura.field(0).asInt();
             leitura.close();
-            if (tentativas < TentativasAteBloqueio)
+            if (tentativas < TentativasAteBloqueio || UltimoAdministrador(AUsuario))
                 return false;
 
             db::Query bloqueio(transacao.database(), transacao,

@@ -7,8 +7,16 @@
 // Every query runs on the shared connection in a transaction of its own. User names are compared
 // ignoring case, and exactly as typed otherwise (a name typed with a trailing blank is another
 // name). Passwords are normalised and verified against the stored salted hash (SenhaUsuario.h).
+//
+// Wrong passwords slow the next attempt: after N consecutive failures of a user (their counter in
+// CAD_USUARIO, so on every terminal) the password is checked only after a wait that doubles from
+// one second up to thirty (EsperaDaTentativa). The third failure blocks an ordinary user, as
+// before; the last active administrator is never blocked by it (nobody could unblock it then): it
+// keeps the growing wait, and a block an older version left on it does not hold at the login.
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace tolv::app {
 
@@ -47,8 +55,11 @@ public:
     // The password against the stored hash; a match starts the user session (rights of the chosen
     // company) and the company session, and records the access. True when the user is logged in.
     bool ValidarSenha(const QString& AUsuario, const QString& ASenha);
-    // One more failed attempt; the third consecutive one blocks the user.
+    // One more failed attempt; the third consecutive one blocks the user, unless it is the last
+    // active administrator.
     void RegistrarTentativaFalha(const QString& AUsuario);
+    // The user's consecutive failed attempts so far (0 when unknown).
+    int FalhasSeguidas(const QString& AUsuario) const;
     void ZerarTentativas(const QString& AUsuario);
     void AtualizarAcessoLogin(int ACodigo);
 
@@ -60,6 +71,19 @@ public:
     void DefinirEmpresaID(int AEmpresaID) { FEmpresaID = AEmpresaID; }
 
     static constexpr int TentativasAteBloqueio = 3;
+    static constexpr int EsperaMaximaMs = 30000;
+
+    // The wait before checking a password after AFalhas consecutive failures: none without one,
+    // then 1, 2, 4, 8, 16 seconds, at most EsperaMaximaMs.
+    static int EsperaDaTentativa(int AFalhas);
+    // How the wait is made (milliseconds): by default the event loop runs that long without user
+    // input. Answers the one it replaces; an empty function restores the default (tests).
+    using TEspera = std::function<void(int AMilissegundos)>;
+    static TEspera DefinirEspera(TEspera AEspera);
+
+    // True when the user is an administrator (user 1 or level 'ADMIN'), active, and no other active
+    // administrator is unblocked: blocking it would lock the shop out of its administration.
+    bool UltimoAdministrador(const QString& AUsuario) const;
 
 private:
     enum class TResultadoSenha { Correta, Incorreta, Falha };

@@ -199,6 +199,72 @@ bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QStrin
     return FPermissoes.count(ACodigoFormulario.toUpper() + QLatin1Char('|') + ATipoPermissao.toUpper()) > 0;
 }
 
+std::optional<QString> TSessaoUsuario::ConferirVigencia()
+{
+    if (!EstaLogado())
+        return QStringLiteral("Nenhum usuário está logado.");
+    const QString usuario = FNomeUsuario.trimmed().isEmpty() ? FLoginUsuario : FNomeUsuario;
+    const QString entrarDeNovo = QStringLiteral("\r\nEntre no sistema de novo com um usuário liberado.");
+    try {
+        struct TLida
+        {
+            bool Existe = false;
+            QString Ativo, Bloqueado, Nivel;
+            std::set<QString> Permissoes;
+        };
+        const TLida lida = EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
+            TLida l;
+            db::Query q(transacao.database(), transacao,
+                        QStringLiteral("SELECT ATIVO, COALESCE(BLOQUEADO, 'NAO'), NIVEL FROM CAD_USUARIO "
+                                       "WHERE CODIGO = :CODIGO"));
+            q.setInt(QStringLiteral("CODIGO"), FUsuarioID);
+            q.open();
+            if (q.eof())
+                return l;
+            l.Existe = true;
+            l.Ativo = q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+            l.Bloqueado = q.field(1).asString().trimmed();
+            l.Nivel = q.field(2).isNull() ? QString() : q.field(2).asString().trimmed().toUpper();
+            q.close();
+            if (FUsuarioID == 1 || l.Nivel == QLatin1String("ADMIN"))
+                return l;
+            db::Query p(transacao.database(), transacao, SqlPermissoes);
+            p.setInt(QStringLiteral("USUARIO"), FUsuarioID);
+            p.setInt(QStringLiteral("EMPRESA"), FEmpresaLogin);
+            for (p.open(); !p.eof(); p.next()) {
+                const QString formulario = p.field(0).asString().trimmed().toUpper();
+                for (int i = 0; i < int(std::size(Direitos)); ++i)
+                    if (!p.field(i + 1).isNull() && p.field(i + 1).asString() == QLatin1String("SIM"))
+                        l.Permissoes.insert(formulario + QLatin1Char('|') + QLatin1String(Direitos[i]));
+            }
+            return l;
+        });
+        QString recusa;
+        if (!lida.Existe)
+            recusa = QStringLiteral("O usuário %1 foi excluído do cadastro.").arg(usuario) + entrarDeNovo;
+        else if (lida.Ativo != QLatin1String("SIM"))
+            recusa = QStringLiteral("O usuário %1 foi desativado no Cadastro de Usuário.").arg(usuario) + entrarDeNovo;
+        else if (lida.Bloqueado == QLatin1String("SIM"))
+            recusa = QStringLiteral("O usuário %1 está bloqueado.").arg(usuario) + entrarDeNovo;
+        if (!recusa.isEmpty()) {
+            // Nothing more passes for this session: no right is left in the cache.
+            FPermissoes.clear();
+            MarcarCarregadas();
+            TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("USUARIO_SEM_VIGENCIA"), recusa, true);
+            return recusa;
+        }
+        FNivelUsuario = lida.Nivel;
+        FPermissoes = lida.Permissoes;
+        MarcarCarregadas();
+        return std::nullopt;
+    } catch (const std::exception& erro) {
+        logar(FUsuarioID, QStringLiteral("PERMISSOES"), QStringLiteral("ERRO_CONFERIR_USUARIO"), MensagemDoErro(erro),
+              TNivelLog::nlCritico);
+        return QStringLiteral("Não foi possível conferir o usuário %1 e os seus direitos: ").arg(usuario)
+               + MensagemDoErro(erro);
+    }
+}
+
 bool TSessaoUsuario::FormularioListado(const QString& ACodigoFormulario)
 {
     if (!FFormularios) {

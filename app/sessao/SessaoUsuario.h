@@ -38,6 +38,13 @@ public:
     void CarregarPermissoes();
     bool TemPermissao(const QString& ACodigoFormulario, const QString& ATipoPermissao);
 
+    // The user's row and rights read now, in one short read, so that what another terminal changed
+    // since the login holds here at the next screen, document or money operation: nothing when the
+    // user may still work, else the refusal in words (the user deleted, deactivated or blocked).
+    // The level read is taken (an administrator made an ordinary user loses the administrator's
+    // pass) and the rights cache is filled again. A failure to read refuses, in words.
+    std::optional<QString> ConferirVigencia();
+
     bool PodeAcessarFormulario(const QString& ACodigoFormulario) { return PodeVisualizarForm(ACodigoFormulario); }
     bool PodeVisualizarForm(const QString& ACodigoFormulario);
     bool PodeIncluirForm(const QString& ACodigoFormulario);

@@ -35,7 +35,19 @@ QString MensagemSemPermissao(const QString& ATipoPermissao)
     return QStringLiteral("Você não tem permissão para acessar este cadastro.");
 }
 
-bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
+std::optional<QString> RecusaUsuario()
+{
+    try {
+        // Nobody logged in is no user to refuse: each check answers for that case itself.
+        if (!SessaoUsuario().EstaLogado())
+            return std::nullopt;
+        return SessaoUsuario().ConferirVigencia();
+    } catch (const std::exception& erro) {
+        return QString::fromUtf8(erro.what());
+    }
+}
+
+bool TemDireitoTela(const QString& ACodigo, const QString& ATipoPermissao)
 {
     try {
         TSessaoUsuario& sessao = SessaoUsuario();
@@ -52,6 +64,11 @@ bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
     }
 }
 
+bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
+{
+    return !RecusaUsuario() && TemDireitoTela(ACodigo, ATipoPermissao);
+}
+
 namespace {
 
 // The refusal of a kind, headed by the screen's caption, or its code without one.
@@ -64,26 +81,51 @@ void Recusar(const QString& ACodigo, const QString& ATipoPermissao, const QStrin
     }
 }
 
+// The user's own refusal, headed by the screen's caption, or its code without one.
+void RecusarUsuario(const QString& ACodigo, const QString& ATexto, const QString& ATitulo)
+{
+    try {
+        TSistemaMensagens::Erro(ATexto, ATitulo.trimmed().isEmpty() ? ACodigo.trimmed() : ATitulo.trimmed());
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, const QString& ATitulo)
 {
-    if (TemPermissaoTela(ACodigo, ATipoPermissao))
+    if (const auto recusa = RecusaUsuario()) {
+        RecusarUsuario(ACodigo, *recusa, ATitulo);
+        return false;
+    }
+    if (TemDireitoTela(ACodigo, ATipoPermissao))
         return true;
     Recusar(ACodigo, ATipoPermissao, ATitulo);
     return false;
 }
 
-bool PodeAbrirTela(const QString& ACodigo)
+namespace {
+
+// PodeAbrirTela once the user is known to be in force.
+bool PodeAbrirTelaDireito(const QString& ACodigo)
 {
     try {
         TSessaoUsuario& sessao = SessaoUsuario();
         if (sessao.EhAdministrador() || ACodigo.trimmed().isEmpty() || !sessao.FormularioListado(ACodigo))
             return true;
-        return TemPermissaoTela(ACodigo, QStringLiteral("VISUALIZAR"));
+        return TemDireitoTela(ACodigo, QStringLiteral("VISUALIZAR"));
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool PodeAbrirTela(const QString& ACodigo)
+{
+    if (RecusaUsuario())
+        return false;
+    return PodeAbrirTelaDireito(ACodigo);
 }
 
 QString MensagemSemAcessoTela(const QString& ATitulo)
@@ -95,9 +137,13 @@ QString MensagemSemAcessoTela(const QString& ATitulo)
 
 bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo)
 {
-    if (PodeAbrirTela(ACodigo))
-        return true;
     const QString titulo = ATitulo.trimmed().isEmpty() ? ACodigo.trimmed() : ATitulo.trimmed();
+    if (const auto recusa = RecusaUsuario()) {
+        RecusarUsuario(ACodigo, *recusa, titulo);
+        return false;
+    }
+    if (PodeAbrirTelaDireito(ACodigo))
+        return true;
     try {
         TSistemaMensagens::Erro(MensagemSemAcessoTela(titulo), titulo);
     } catch (...) {

@@ -20,9 +20,23 @@
 // Printing, exporting, cancelling and the special right have columns of their own in
 // PERMISSAO_USUARIO, but no screen grants them: an action checked against them would be refused to
 // every user but the administrator for good. They follow the table above instead.
+//
+// Every check reads the user's row and rights again (TSessaoUsuario::ConferirVigencia): a user
+// blocked, deactivated, deleted or stripped of a right on another terminal is stopped at the next
+// screen, document or money operation here, in words.
 #include <QString>
 
+#include <optional>
+
 namespace tolv::app {
+
+// The refusal of the logged user as such, read now: the user deleted, deactivated or blocked since
+// the login (ConferirVigencia); nothing when the user may work, or when nobody is logged in (each
+// check answers that case itself). The rights cache is read again with it.
+std::optional<QString> RecusaUsuario();
+
+// The right alone, from the rights just read (after RecusaUsuario): the administrator passes.
+bool TemDireitoTela(const QString& ACodigo, const QString& ATipoPermissao);
 
 // The right a kind maps to: "VISUALIZAR"/"VER" → PODE_VISUALIZAR, "INCLUIR"/"NOVO" → PODE_INCLUIR,
 // "ALTERAR"/"EDITAR" → PODE_ALTERAR, "EXCLUIR"/"DELETAR" → PODE_EXCLUIR, "IMPRIMIR" →
@@ -35,17 +49,18 @@ QString DireitoDoTipo(const QString& ATipoPermissao);
 QString MensagemSemPermissao(const QString& ATipoPermissao);
 
 // Whether the logged user may take an action of that kind on the screen of that permission code:
-// nobody logged in, an unknown kind or an empty code: no; the administrator: yes; otherwise the
-// user's rights on the code. Never raises (a failure answers no).
+// nobody logged in, a user no longer in force (RecusaUsuario), an unknown kind or an empty code: no;
+// the administrator: yes; otherwise the user's rights on the code. Never raises (a failure answers
+// no).
 bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao);
-// The same; a refusal shows the registers' message of that kind as an error, headed by the
-// screen's caption (the code when none is given). For screens that are no TfrmUniversal (those use
+// The same; a refusal shows the registers' message of that kind (or the user's refusal) as an
+// error, headed by the screen's caption (the code when none is given). For screens that are no TfrmUniversal (those use
 // its ExigirPermissao).
 bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, const QString& ATitulo = {});
 
-// Whether the logged user may open the screen of that permission code: yes for the administrator,
-// for an empty code and for a screen the rights editor does not list; otherwise the view right
-// (nobody logged in: no). Never raises.
+// Whether the logged user may open the screen of that permission code: no for a user no longer in
+// force (RecusaUsuario); yes for the administrator, for an empty code and for a screen the rights
+// editor does not list; otherwise the view right (nobody logged in: no). Never raises.
 bool PodeAbrirTela(const QString& ACodigo);
 
 // The refusal of opening a screen: "Você não tem permissão para acessar a tela "<caption>"." and the
@@ -53,8 +68,8 @@ bool PodeAbrirTela(const QString& ACodigo);
 // or not).
 QString MensagemSemAcessoTela(const QString& ATitulo);
 
-// The same as PodeAbrirTela; a refusal shows MensagemSemAcessoTela as an error, headed by the
-// screen's caption (the code when none is given).
+// The same as PodeAbrirTela; a refusal shows the user's refusal or MensagemSemAcessoTela as an
+// error, headed by the screen's caption (the code when none is given).
 bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo = {});
 
 } // namespace tolv::app

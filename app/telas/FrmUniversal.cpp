@@ -174,7 +174,17 @@ bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao)
 
 bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)
 {
-    if (TemPermissao(ATipoPermissao))
+    // The user as the database holds it now: blocked, deactivated or deleted on another terminal
+    // since the login stops here, in words.
+    if (const auto recusa = RecusaUsuario()) {
+        const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+        try {
+            TSistemaMensagens::Erro(*recusa, tela);
+        } catch (...) {
+        }
+        return false;
+    }
+    if (TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
         return true;
     if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR"))
         RecusarAcesso();
@@ -203,15 +213,25 @@ bool TfrmUniversal::ConferirAcesso()
 {
     if (FAcesso != TAcesso::NaoConferido)
         return FAcesso == TAcesso::Permitido;
-    FAcesso = PodeAbrirTela(FCodigoFuncionalidade) ? TAcesso::Permitido : TAcesso::Negado;
+    const std::optional<QString> recusaUsuario = RecusaUsuario();
+    FAcesso = !recusaUsuario && PodeAbrirTela(FCodigoFuncionalidade) ? TAcesso::Permitido : TAcesso::Negado;
     if (FAcesso == TAcesso::Negado) {
-        RecusarAcesso();
+        if (recusaUsuario) {
+            const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+            try {
+                TSistemaMensagens::Erro(*recusaUsuario, tela);
+            } catch (...) {
+            }
+        } else {
+            RecusarAcesso();
+        }
         if (EstaEmAba())
             Sair(); // its tab goes too
         return false;
     }
+    // The rights were just read with the opening's check.
     for (const auto& [controle, tipo] : FControlesComPermissao)
-        if (controle && !TemPermissao(tipo))
+        if (controle && !TemDireitoTela(FCodigoFuncionalidade, tipo))
             controle->setVisible(false);
     return true;
 }

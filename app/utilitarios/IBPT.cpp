@@ -7,11 +7,14 @@ namespace tolv::app {
 
 namespace {
 
-// A rate kept as decimal text with a comma; 0 when blank or unreadable.
+// A rate kept as decimal text with a comma; 0 when blank, unreadable or no percentage a document
+// can carry (below 0 or above 100, as an older import may have kept).
 core::Currency taxa(const db::Field& campo)
 {
     core::Currency valor;
-    return core::Currency::tryParse(campo.asString().trimmed(), valor) ? valor : core::Currency();
+    if (!core::Currency::tryParse(campo.asString().trimmed(), valor))
+        return {};
+    return valor < core::Currency() || valor > core::Currency(100) ? core::Currency() : valor;
 }
 
 } // namespace

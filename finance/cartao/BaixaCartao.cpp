@@ -5,6 +5,7 @@
 #include "app/utilitarios/MovimentoBanco.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -356,9 +357,29 @@ QString TBaixaCartao::PerguntaEstornoLote(const TLoteCartao& ALote)
 
 TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
 {
-    const TLoteCartao lote = LerLote(ALote);
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-        TLoteCartao feito = lote;
+    // The lot as the question showed it; what moves is read again under the lot's lock, so a
+    // reversal made meanwhile on another terminal is refused here instead of debited twice.
+    LerLote(ALote);
+    return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        TLoteCartao feito;
+        feito.Documento = ALote;
+        {
+            db::Query m(FBanco, t,
+                        QStringLiteral("SELECT VALOR_MOVIMENTO, CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO WHERE "
+                                       "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' WITH LOCK"));
+            m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+            m.setString(QStringLiteral("LOTE"), ALote);
+            int creditos = 0;
+            for (m.open(); !m.eof(); m.next()) {
+                feito.Valor = (feito.Valor + (m.field(0).isNull() ? Currency() : m.field(0).asCurrency())).rounded(2);
+                feito.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
+                ++creditos;
+            }
+            if (creditos == 0)
+                throw TRecusaCartao(QStringLiteral("O lote %1 já foi estornado em outro terminal: nada foi alterado. "
+                                                   "Atualize a lista.")
+                                        .arg(ALote));
+        }
         // The lot takes out all it holds; an instalment of a cancelled sale kept only for the
         // money it brought goes with it, the others are open again.
         feito.Quantidade = ExcluirDeVendaCancelada(t, QStringLiteral("LOTE_DOCUMENTO = :CHAVE"), ALote);
@@ -375,8 +396,9 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
         d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         d.setString(QStringLiteral("LOTE"), ALote);
         d.execute();
-        if (lote.Conta > 0)
-            app::TUtilitarios::AtualizarSaldoBanco(t, lote.Conta, lote.Valor, Currency());
+        if (feito.Conta > 0)
+            app::TUtilitarios::AtualizarSaldoBanco(t, feito.Conta, feito.Valor, Currency());
+        core::PontoDeControle("cartao.lote.estornado");
         return feito;
     });
 }

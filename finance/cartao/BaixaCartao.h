@@ -113,8 +113,11 @@ public:
     // The batch as its reversal will undo it; "Movimento bancário não encontrado!" without its credit.
     TLoteCartao LerLote(const QString& ALote) const;
     static QString PerguntaEstornoLote(const TLoteCartao& ALote);
-    // Reopens every instalment of the company's batch and removes the batch's credit and amount; an
-    // instalment of a sale cancelled after the batch (kept on record for its money) is deleted.
+    // Reopens every instalment of the company's batch and removes the batch's credit and amount, as
+    // read under the credit's lock: a batch reversed meanwhile on another terminal is refused in
+    // words ("O lote ... já foi estornado em outro terminal ...") with nothing moved, so a batch's
+    // money leaves the account once, with its line. An instalment of a sale cancelled after the
+    // batch (kept on record for its money) is deleted.
     TLoteCartao EstornarLote(const QString& ALote) const;
 
     static QString HistoricoBaixa(const QString& ADocumento);

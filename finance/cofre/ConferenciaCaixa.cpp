@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDate>
+#include <algorithm>
 #include <utility>
 
 namespace tolv::finance {
@@ -21,11 +22,66 @@ using core::Currency;
 const QString TConferenciaCaixa::CofreFechado = QStringLiteral("Cofre está fechado: Abra o Cofre");
 const QString TConferenciaCaixa::TituloCofre = QStringLiteral("Status do Cofre");
 
+TConferenciaEmAndamento::TConferenciaEmAndamento(const QString& AMensagem) : core::Error(AMensagem) {}
+
 namespace {
 
 QString CaixaNaoAguarda(int ACaixa)
 {
     return QStringLiteral("O caixa %1 não está aguardando conferência.").arg(ACaixa);
+}
+
+// The company's conference lines of shift ACaixa: no TIPO_MOVIMENTO, still waiting.
+const QString LinhasDaConferencia = QStringLiteral(
+    " FROM COFRE_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND ID_EMPRESA = :ID_EMPRESA AND CONFERIDO = 'NAO' "
+    "AND (TIPO_MOVIMENTO IS NULL OR TIPO_MOVIMENTO = '')");
+
+// A conference line as the ownership and completeness checks read it.
+struct TLinhaConferencia
+{
+    int Codigo = 0;
+    QString Especie;
+    Currency ValorCaixa;
+    int Usuario = 0;
+    QString Terminal;
+    QString Historico;
+};
+
+QList<TLinhaConferencia> LerLinhas(db::Transaction& t, int AEmpresa, int ACaixa)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT CODIGO, ESPECIE, VALOR_CAIXA, ID_USUARIO, NOME_TERMINAL, HISTORICO")
+                    + LinhasDaConferencia + QStringLiteral(" ORDER BY CODIGO"));
+    q.setInt(QStringLiteral("ID_CAIXA"), ACaixa);
+    q.setInt(QStringLiteral("ID_EMPRESA"), AEmpresa);
+    QList<TLinhaConferencia> linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        TLinhaConferencia l;
+        l.Codigo = q.field(0).asInt();
+        l.Especie = q.field(1).isNull() ? QString() : q.field(1).asString().trimmed();
+        l.ValorCaixa = q.field(2).isNull() ? Currency() : q.field(2).asCurrency().rounded(2);
+        l.Usuario = q.field(3).isNull() ? 0 : q.field(3).asInt();
+        l.Terminal = q.field(4).isNull() ? QString() : q.field(4).asString().trimmed();
+        l.Historico = q.field(5).isNull() ? QString() : q.field(5).asString();
+        linhas << l;
+    }
+    return linhas;
+}
+
+// The conference is this user's on this terminal.
+bool DaConferencia(const TLinhaConferencia& ALinha, const TContextoCaixa& AContexto)
+{
+    return ALinha.Usuario == AContexto.UsuarioID && ALinha.Terminal == AContexto.Terminal.trimmed();
+}
+
+// Who holds a conference: the user's name as its history records it (its last part), else the
+// user's code, and the terminal.
+QString Responsavel(const TLinhaConferencia& ALinha)
+{
+    const QString nome = ALinha.Historico.section(QStringLiteral(" | "), -1).trimmed();
+    return QStringLiteral("%1 no terminal %2")
+        .arg(nome.isEmpty() ? QStringLiteral("o usuário %1").arg(ALinha.Usuario) : nome,
+             ALinha.Terminal.isEmpty() ? QStringLiteral("(sem nome)") : ALinha.Terminal);
 }
 
 // The shift as the conference reads it.
@@ -109,7 +165,7 @@ QList<TValorEspecie> TConferenciaCaixa::Valores(int ACaixa) const
     });
 }
 
-bool TConferenciaCaixa::Iniciar(int ACaixa)
+bool TConferenciaCaixa::Iniciar(int ACaixa, bool AAssumir)
 {
     return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         int cofre = 0;
@@ -126,6 +182,12 @@ bool TConferenciaCaixa::Iniciar(int ACaixa)
         const auto caixa = LerCaixa(t, FContexto.Empresa, ACaixa, true);
         if (!caixa)
             throw core::Error(CaixaNaoAguarda(ACaixa));
+        // A conference begun on another terminal (or by another user) is not wiped out unasked:
+        // it is refused, or taken over when the manager chose to.
+        for (const TLinhaConferencia& l : LerLinhas(t, FContexto.Empresa, ACaixa))
+            if (!DaConferencia(l, FContexto) && !AAssumir)
+                throw TConferenciaEmAndamento(
+                    QStringLiteral("O caixa %1 está em conferência por %2.").arg(ACaixa).arg(Responsavel(l)));
         app::TUtilitarios::SQLExcluirCaixaCofre(t, ACaixa, FContexto.Empresa);
 
         const QString historico = QStringLiteral("CONFERENCIA DE CAIXA Nº: %1 | %2 | %3")
@@ -157,6 +219,33 @@ bool TConferenciaCaixa::Iniciar(int ACaixa)
 void TConferenciaCaixa::Confirmar(int ACaixa, const QList<TValorConferido>& APendentes)
 {
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        // The shift's row first (a conference started, taken over or dropped elsewhere waits), then
+        // its conference as it stands now: this terminal's, whole, and holding every line typed on.
+        const auto caixa = LerCaixa(t, FContexto.Empresa, ACaixa, true);
+        if (!caixa)
+            throw core::Error(CaixaNaoAguarda(ACaixa));
+        const QList<TLinhaConferencia> atuais = LerLinhas(t, FContexto.Empresa, ACaixa);
+        for (const TLinhaConferencia& l : atuais)
+            if (!DaConferencia(l, FContexto))
+                throw TConferenciaEmAndamento(
+                    QStringLiteral("A conferência do caixa %1 foi assumida por %2: nada foi confirmado aqui.")
+                        .arg(ACaixa)
+                        .arg(Responsavel(l)));
+        const QString refazer =
+            QStringLiteral("A conferência do caixa %1 não está mais completa neste terminal (outro terminal a "
+                           "descartou ou o caixa mudou): nada foi confirmado. Confira o caixa de novo.")
+                .arg(ACaixa);
+        if (atuais.size() != caixa->Valores.size())
+            throw TConferenciaEmAndamento(refazer);
+        for (int i = 0; i < atuais.size(); ++i)
+            if (atuais[i].Especie != caixa->Valores[i].Especie || atuais[i].ValorCaixa != caixa->Valores[i].Valor.rounded(2))
+                throw TConferenciaEmAndamento(refazer);
+        for (const TValorConferido& p : APendentes) {
+            const bool daConferencia = std::any_of(atuais.cbegin(), atuais.cend(),
+                                                   [&](const TLinhaConferencia& l) { return l.Codigo == p.Codigo; });
+            if (!daConferencia)
+                throw TConferenciaEmAndamento(refazer);
+        }
         {
             db::Query q(FBanco, t,
                         QStringLiteral("UPDATE CAIXA SET CONFERIDO_COFRE = 'SIM' WHERE ID = :ID AND EMPRESA = :EMPRESA "
@@ -219,7 +308,15 @@ void TConferenciaCaixa::Voltar(int ACaixa)
     if (ACaixa <= 0)
         return;
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
-        app::TUtilitarios::SQLExcluirCaixaCofre(t, ACaixa, FContexto.Empresa);
+        // Only this terminal's conference goes: one another terminal took over stays its own.
+        db::Query q(FBanco, t,
+                    QStringLiteral("DELETE") + LinhasDaConferencia
+                        + QStringLiteral(" AND ID_USUARIO = :ID_USUARIO AND TRIM(COALESCE(NOME_TERMINAL, '')) = :TERMINAL"));
+        q.setInt(QStringLiteral("ID_CAIXA"), ACaixa);
+        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
+        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+        q.setString(QStringLiteral("TERMINAL"), FContexto.Terminal.trimmed());
+        q.execute();
     });
 }
 

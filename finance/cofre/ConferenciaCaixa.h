@@ -16,8 +16,16 @@
 //
 // Starting, confirming and returning are each one transaction: any failure rolls all of it back; a
 // conflict with another terminal writing the same rows (the safe's balance) runs it again.
+//
+// A conference belongs to the user and terminal that started it (the lines' ID_USUARIO and
+// NOME_TERMINAL): another terminal is refused it in words (TConferenciaEmAndamento) unless its
+// manager takes it over, which drops the first terminal's lines and writes its own. A confirmation
+// takes exactly the lines of its own conference, whole (one per species the shift holds, of the
+// shift's amounts as they are now) and holding every line typed on: otherwise it is refused with
+// the shift still waiting and nothing written. Returning drops only its own lines.
 #include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +49,13 @@ struct TValorConferido
 {
     int Codigo = 0;
     std::optional<core::Currency> Conferido;
+};
+
+// A refusal because the conference is, or became, another terminal's, or is no longer whole.
+class TConferenciaEmAndamento : public core::Error
+{
+public:
+    explicit TConferenciaEmAndamento(const QString& AMensagem);
 };
 
 class TConferenciaCaixa
@@ -72,19 +87,21 @@ public:
     // it and writes one line per amount of Valores on the company's open safe, a species given back
     // (Estorno) with its amount as counted. False, with nothing written, when the company's safe is
     // closed. Raises core::Error when the shift is not a closed one of the company waiting for the
-    // conference.
-    bool Iniciar(int ACaixa);
+    // conference, and TConferenciaEmAndamento ("O caixa N está em conferência por NOME no terminal
+    // T.") when another user or terminal has it in conference, unless AAssumir takes it over.
+    bool Iniciar(int ACaixa, bool AAssumir = false);
 
     // Confirms the conference of shift ACaixa: the shift conferred (only while it waits), the values
     // typed and not written yet (APendentes, conference lines of the shift only), every waiting
     // safe line of the shift 'SIM', and the safe's running balance raised by the counted cash of its
     // 'DINHEIRO' line. A line of a species given back keeps its amount (a value typed on it is not
     // taken). Raises core::Error, with nothing changed, when the shift is not waiting, a counted
-    // value is negative, or the line's safe period is no longer open.
+    // value is negative, or the line's safe period is no longer open; TConferenciaEmAndamento when
+    // the conference is another terminal's now, or is not whole (a line missing, a typed line gone).
     void Confirmar(int ACaixa, const QList<TValorConferido>& APendentes = {});
 
-    // Drops the unconfirmed conference lines of shift ACaixa (its withdrawal and supply lines stay).
-    // Nothing for 0.
+    // Drops this user's and terminal's unconfirmed conference lines of shift ACaixa (its withdrawal
+    // and supply lines, and a conference another terminal took over, stay). Nothing for 0.
     void Voltar(int ACaixa);
 
     // True for an amount of species AEspecie that the shift gave back (a card, cheque or store

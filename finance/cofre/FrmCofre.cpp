@@ -196,6 +196,11 @@ void TFrmCofre::Atualizar()
 bool TFrmCofre::LinhaEditavel(int ALinha) const
 {
     const auto valor = [&](const char* ACampo) { return QryConfereCofre.value(ALinha, QryConfereCofre.fieldIndex(QLatin1String(ACampo))); };
+    // Only the lines of the conference this terminal holds are typed on here.
+    if (IDCaixaConferencia <= 0 || valor("ID_CAIXA").toInt() != IDCaixaConferencia
+        || valor("ID_USUARIO").toInt() != FContexto.UsuarioID
+        || valor("NOME_TERMINAL").toString().trimmed() != FContexto.Terminal.trimmed())
+        return false;
     return TConferenciaCaixa::LinhaEditavel(valor("TIPO_MOVIMENTO"), valor("ESPECIE"), valor("VALOR_CAIXA"));
 }
 
@@ -277,7 +282,21 @@ void TFrmCofre::SpeedButton3Click()
         return;
     try {
         const int caixa = QryCaixaFechado.value(QStringLiteral("ID")).toInt();
-        if (!TConferenciaCaixa(app::dmConexao().DBConexao(), Contexto()).Iniciar(caixa)) {
+        TConferenciaCaixa conferencia(app::dmConexao().DBConexao(), Contexto());
+        bool iniciada = false;
+        try {
+            iniciada = conferencia.Iniciar(caixa);
+        } catch (const TConferenciaEmAndamento& emAndamento) {
+            // Another terminal's conference is taken over only when the manager says so, knowing
+            // that what was typed there is dropped.
+            if (!ui::presenter().question(QStringLiteral("Conferência em andamento"),
+                                          emAndamento.message() + QStringLiteral("\r")
+                                              + QStringLiteral("Deseja assumir a conferência? O que foi digitado "
+                                                               "no outro terminal será descartado.")))
+                return;
+            iniciada = conferencia.Iniciar(caixa, true);
+        }
+        if (!iniciada) {
             TSistemaMensagens::Informar(TConferenciaCaixa::CofreFechado, TConferenciaCaixa::TituloCofre);
             return;
         }

@@ -158,11 +158,12 @@ void TFrmAtualizarIBPT::btnAtualizarClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         toolkit::TFiscalIBPTax tabela;
-        tabela.OnErroImportacao = [this](const QString& ALinha, const QString& AErro) {
+        const auto nomear = [this](const QString& ALinha, const QString& AErro) {
             mmErros->appendPlainText(ALinha);
             mmErros->appendPlainText(AErro);
             mmErros->appendPlainText(QString());
         };
+        tabela.OnErroImportacao = nomear;
         tabela.AbrirTabela(edtCaminho->text().trimmed());
         if (!tabela.Itens().isEmpty()) {
             lblVersao->setText(QStringLiteral("Versão: ") + tabela.VersaoArquivo());
@@ -171,10 +172,12 @@ void TFrmAtualizarIBPT::btnAtualizarClick()
             lblChave->setText(QStringLiteral("Chave: ") + tabela.ChaveArquivo());
             lblFonte->setText(QStringLiteral("Fonte: ") + tabela.Fonte());
             const int gravados = TImportacaoIBPT::Gravar(app::dmConexao().DBConexao(), tabela,
-                                                         [] { QApplication::processEvents(); });
-            lblQuantidade->setText(QStringLiteral("Quantidade de itens: ") + QString::number(gravados));
-            ExibirMensagem(QStringLiteral("Importação realizada com sucesso!"), QStringLiteral("SUCESSO"));
-            Pesquisar();
+                                                         [] { QApplication::processEvents(); }, nomear);
+            if (gravados > 0) {
+                lblQuantidade->setText(QStringLiteral("Quantidade de itens: ") + QString::number(gravados));
+                ExibirMensagem(QStringLiteral("Importação realizada com sucesso!"), QStringLiteral("SUCESSO"));
+                Pesquisar();
+            }
         }
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("ERRO_IMPORTAR_IBPT"), core::messageOf(erro));

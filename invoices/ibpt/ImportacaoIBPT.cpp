@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace tolv::invoices {
 
 namespace {
@@ -45,10 +47,59 @@ QString TImportacaoIBPT::TaxaTexto(double ATaxa)
     return texto.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-int TImportacaoIBPT::Gravar(db::Database& ABanco, const toolkit::TFiscalIBPTax& ATabela,
-                            const std::function<void()>& AProcessar)
+bool TImportacaoIBPT::CodigoNCMValido(const QString& ACodigo)
 {
-    if (ATabela.Itens().isEmpty())
+    if (ACodigo.size() != 8)
+        return false;
+    for (const QChar c : ACodigo)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool TImportacaoIBPT::TaxaValida(double ATaxa)
+{
+    return std::isfinite(ATaxa) && ATaxa >= 0 && ATaxa <= 100;
+}
+
+QString TImportacaoIBPT::Recusa(const toolkit::TFiscalIBPTaxItem& AItem)
+{
+    const QString linha = QStringLiteral("Linha %1: Registro inválido, ").arg(AItem.Linha);
+    if ((AItem.Tabela == 0 || AItem.NCM.size() == 8) && !CodigoNCMValido(AItem.NCM))
+        return linha + QStringLiteral("código NCM \"%1\" não tem 8 dígitos!").arg(AItem.NCM);
+    const QList<QString> campos = toolkit::TFiscalIBPTax::Campos(AItem.Texto);
+    const struct
+    {
+        const char* Nome;
+        double Taxa;
+        int Campo;
+    } taxas[] = {{"federal nacional", AItem.FederalNacional, 4},
+                 {"federal importado", AItem.FederalImportado, 5},
+                 {"estadual", AItem.Estadual, 6},
+                 {"municipal", AItem.Municipal, 7}};
+    for (const auto& t : taxas)
+        if (!TaxaValida(t.Taxa)) {
+            const QString texto = t.Campo < campos.size() ? campos.at(t.Campo).trimmed() : QString::number(t.Taxa);
+            return linha + QStringLiteral("alíquota %1 \"%2\" não é um percentual de 0 a 100!")
+                               .arg(QString::fromUtf8(t.Nome), texto);
+        }
+    return {};
+}
+
+int TImportacaoIBPT::Gravar(db::Database& ABanco, const toolkit::TFiscalIBPTax& ATabela,
+                            const std::function<void()>& AProcessar,
+                            const std::function<void(const QString& ALinha, const QString& AErro)>& AErro)
+{
+    // The lines no document can carry are named and left out; the others are stored.
+    QList<const toolkit::TFiscalIBPTaxItem*> aceitos;
+    for (const toolkit::TFiscalIBPTaxItem& item : ATabela.Itens()) {
+        const QString recusa = Recusa(item);
+        if (recusa.isEmpty())
+            aceitos << &item;
+        else if (AErro)
+            AErro(item.Texto, recusa);
+    }
+    if (aceitos.isEmpty())
         return 0;
     db::Transaction transacao(ABanco);
     transacao.start();
@@ -86,7 +137,8 @@ int TImportacaoIBPT::Gravar(db::Database& ABanco, const toolkit::TFiscalIBPTax& 
         gravar(kPlaceholder, QStringLiteral("DIVERSOS"), QString(), 0, zero, zero, zero, zero);
         int gravados = 1;
         int lidos = 0;
-        for (const toolkit::TFiscalIBPTaxItem& item : ATabela.Itens()) {
+        for (const toolkit::TFiscalIBPTaxItem* aceito : aceitos) {
+            const toolkit::TFiscalIBPTaxItem& item = *aceito;
             if (++lidos % 100 == 0 && AProcessar)
                 AProcessar();
             if (item.NCM.size() != 8)

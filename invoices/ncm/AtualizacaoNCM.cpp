@@ -1,5 +1,7 @@
 #include "invoices/ncm/AtualizacaoNCM.h"
 
+#include "invoices/ibpt/ImportacaoIBPT.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -24,7 +26,8 @@ bool TAtualizacaoNCM::NCMCadastrado(db::Transaction& ATransacao, const QString& 
     return !q.eof();
 }
 
-int TAtualizacaoNCM::AtualizarNCM(db::Database& ABanco, const std::function<void(int, int)>& AProgresso)
+int TAtualizacaoNCM::AtualizarNCM(db::Database& ABanco, const std::function<void(int, int)>& AProgresso,
+                                  QStringList* AIgnorados)
 {
     db::Transaction transacao(ABanco);
     transacao.start();
@@ -43,7 +46,15 @@ int TAtualizacaoNCM::AtualizarNCM(db::Database& ABanco, const std::function<void
                                          "VALUES (:CODIGO, :DESCRICAO, 'SIM', 'NAO')"));
         int lidos = 0;
         for (ibpt.open(); !ibpt.eof(); ibpt.next()) {
-            const QString codigo = ibpt.field(0).asString();
+            const QString codigo = ibpt.field(0).asString().trimmed();
+            if (!TImportacaoIBPT::CodigoNCMValido(codigo)) {
+                if (AIgnorados && !AIgnorados->contains(codigo))
+                    AIgnorados->append(codigo);
+                ++lidos;
+                if (AProgresso)
+                    AProgresso(lidos, total);
+                continue;
+            }
             cadastrado.setString(QStringLiteral("NCM"), codigo);
             cadastrado.open();
             const bool existe = !cadastrado.eof();

@@ -129,16 +129,23 @@ void TFrmCadTabelaNCM::AtualizarNCM()
         esperando = true;
         espera = app::TFrmStatus::Instancia();
         JvDBGrid1->setUpdatesEnabled(false);
-        const int lidos = TAtualizacaoNCM::AtualizarNCM(app::dmConexao().DBConexao(), [espera](int AAtual, int ATotal) {
-            espera->pgbStatus->setRange(0, ATotal);
-            espera->pgbStatus->setValue(AAtual);
-            espera->pgbStatus->show();
-            if (AAtual % 50 == 0)
-                QApplication::processEvents();
-        });
+        QStringList ignorados;
+        const int lidos = TAtualizacaoNCM::AtualizarNCM(
+            app::dmConexao().DBConexao(),
+            [espera](int AAtual, int ATotal) {
+                espera->pgbStatus->setRange(0, ATotal);
+                espera->pgbStatus->setValue(AAtual);
+                espera->pgbStatus->show();
+                if (AAtual % 50 == 0)
+                    QApplication::processEvents();
+            },
+            &ignorados);
         FecharEspera(espera);
-        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"),
-                                QStringLiteral("Processo concluído com sucesso!\rTotal de registros processados: %1").arg(lidos));
+        QString texto = QStringLiteral("Processo concluído com sucesso!\rTotal de registros processados: %1").arg(lidos);
+        if (!ignorados.isEmpty())
+            texto += QStringLiteral("\r\rCódigos da tabela IBPT que não têm 8 dígitos e não foram cadastrados: ")
+                     + ignorados.join(QStringLiteral(", "));
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"), texto);
         Pesquisar();
     } catch (const std::exception& erro) {
         if (esperando)

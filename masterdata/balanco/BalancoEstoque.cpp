@@ -1,11 +1,13 @@
 #include "masterdata/balanco/BalancoEstoque.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "masterdata/EstoqueController.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -97,6 +99,11 @@ auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
         return resultado;
     }
 }
+
+// Unwinds the posting's transaction when the count has nothing to post.
+struct TSemItensBalanco
+{
+};
 
 struct TItemBalanco
 {
@@ -257,7 +264,9 @@ TBalancoEstoque::TResultado TBalancoEstoque::LancarContagem(int AProduto, double
     if (!FBalancoAberto || FIDBalanco <= 0)
         return TResultado::BalancoNaoAberto;
     const double quantidade = QuantidadeContada(AQuantidade);
-    return EmTransacao(FBanco, [&](db::Transaction& t) {
+    // A closing on another terminal holds the count's row: this entry waits for it and, once it
+    // has closed the count, is refused (run again, it finds the count no longer open).
+    return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         // The count must still be open: another terminal may have closed or deleted it.
         db::Query cabecalho(FBanco, t,
                             QStringLiteral("SELECT CODIGO FROM BALANCO_ESTOQUE WHERE CODIGO = :CODIGO "
@@ -291,17 +300,6 @@ TBalancoEstoque::TResultado TBalancoEstoque::LancarContagem(int AProduto, double
     });
 }
 
-void TBalancoEstoque::IncluirNaoContados(int AIDBalanco)
-{
-    EmTransacao(FBanco, [&](db::Transaction& t) {
-        db::Query q(FBanco, t, SqlIncluiNaoContados);
-        q.setInt(QStringLiteral("BALANCO"), AIDBalanco);
-        q.setInt(QStringLiteral("USUARIO"), app::SessaoUsuario().UsuarioID());
-        q.setInt(QStringLiteral("EMPRESA"), Empresa());
-        q.execute();
-    });
-}
-
 TBalancoEstoque::TResultado TBalancoEstoque::FinalizarBalanco(const TProgressoBalanco& AProgresso)
 {
     const std::optional<TBalancoCabecalho> cabecalho = Cabecalho();
@@ -310,8 +308,6 @@ TBalancoEstoque::TResultado TBalancoEstoque::FinalizarBalanco(const TProgressoBa
     if (cabecalho->STATUS != Aberto)
         return TResultado::BalancoNaoAberto;
     const bool completo = cabecalho->TIPO == QLatin1String("COMPLETO");
-    if (completo)
-        IncluirNaoContados(cabecalho->CODIGO);
     const TResultado resultado = AtualizarEstoqueBalanco(
         cabecalho->CODIGO, Fechamento,
         completo ? QStringLiteral("Fechamento de Balanço Completo") : QStringLiteral("Fechamento de Balanço Básico"),
@@ -366,98 +362,140 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
     else
         documento = QStringLiteral("BALANCO-%1-%2").arg(operacao).arg(AIDBalanco);
 
-    QList<TItemBalanco> itens = EmTransacao(FBanco, [&](db::Transaction& t) {
-        db::Query q(FBanco, t, SqlItens);
-        q.setInt(QStringLiteral("ID_BALANCO"), AIDBalanco);
-        q.setString(QStringLiteral("FECHA"), QStringLiteral("BALANCO-FECHA-%1").arg(AIDBalanco));
-        q.setString(QStringLiteral("ESTORNO"), QStringLiteral("BALANCO-ESTORNO-%1").arg(AIDBalanco));
-        QList<TItemBalanco> lidos;
-        for (q.open(); !q.eof(); q.next()) {
-            TItemBalanco item;
-            item.Produto = q.field(QStringLiteral("FK_PRODUTO")).asInt();
-            item.Atual = q.field(QStringLiteral("QTD_ATUAL")).asCurrency();
-            item.Novo = q.field(QStringLiteral("QTD_NOVO")).asCurrency();
-            item.Lancado = q.field(QStringLiteral("LANCADO")).asCurrency();
-            item.Custo = q.field(QStringLiteral("VLR_CUSTO")).asDouble();
-            item.Referencia = q.field(QStringLiteral("REFERENCIA")).asString();
-            item.Descricao = q.field(QStringLiteral("DESCRICAO")).asString();
-            lidos << item;
-        }
-        q.close();
-        return lidos;
-    });
-    if (itens.isEmpty())
-        return TResultado::SemItens;
-
     const int usuario = app::SessaoUsuario().UsuarioID();
     const QString nomeUsuario = app::SessaoUsuario().NomeUsuario();
-    const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-
-    // A closing moves each product by what the count found against the books at counting time
-    // (counted less the figure when the product was first counted): what was sold, bought or
-    // returned after that moment stands. A reversal takes back exactly what the count's closings
-    // moved, whatever moved the product since.
-    QList<TMovimentacaoEstoque> movimentos;
-    for (const TItemBalanco& item : itens) {
-        const core::Currency diferenca = fechamento ? item.Novo - item.Atual : -item.Lancado;
-        if (diferenca == core::Currency())
-            continue;
-        TMovimentacaoEstoque m;
-        m.ProdutoID = item.Produto;
-        m.ValorUnitario = item.Custo;
-        m.Documento = documento;
-        m.NumeroDocumento = QString::number(AIDBalanco);
-        m.ReferenciaID = AIDBalanco;
-        m.UsuarioID = usuario;
-        m.OrigemMovimento = TOrigemMovimento::omInventario;
-        m.SubtipoMovimento = TSubtipoMovimento::stInventario;
-        m.TipoMovimento = diferenca > core::Currency() ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
-        m.Quantidade = (diferenca > core::Currency() ? diferenca : -diferenca).toDouble();
-        if (fechamento)
-            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
-                                          "Diferença: %6 - Usuario: %7 - Data: %8")
-                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
-                                    Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
-        else
-            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
-                                          "Diferença Estornada: %6 - Usuario: %7 - Data: %8")
-                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
-                                    Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
-        movimentos << m;
-    }
-
-    const int total = int(movimentos.size());
-    if (AProgresso)
-        AProgresso(0, total);
-    // The count changes status in the movements' transaction, and only from the status it had:
-    // a count closed (or reversed) meanwhile by another terminal stops the whole posting.
-    auto fechar = [&](db::Transaction& t) {
-        const QDateTime momento = QDateTime::currentDateTime();
-        db::Query q(FBanco, t,
-                    fechamento ? QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO', DATA_FECHA = :DATA, "
-                                                "HORA_FECHA = :HORA WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'")
-                               : QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'ABERTO', DATA_FECHA = NULL, "
-                                                "HORA_FECHA = NULL WHERE CODIGO = :CODIGO AND STATUS = 'FECHADO'"));
-        if (fechamento) {
-            q.setDate(QStringLiteral("DATA"), momento.date());
-            q.setTime(QStringLiteral("HORA"),
-                      QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
-        }
-        q.setInt(QStringLiteral("CODIGO"), AIDBalanco);
-        if (q.execute() != 1)
-            throw core::Error(fechamento ? QStringLiteral("O balanço %1 não está mais em aberto.").arg(AIDBalanco)
-                                         : QStringLiteral("O balanço %1 não está mais fechado.").arg(AIDBalanco));
-    };
     TEstoqueController estoque(FBanco);
+
+    // One transaction, the count's row first: its status changes before anything is read, so an
+    // entry typed on another terminal meanwhile either went in before (and is read here, the
+    // closing having waited for it) or waits for this one and is refused once the count is
+    // closed. Never kept and left out of the stock.
+    const auto postar = [&](db::Transaction& t) -> TResultado {
+        const QDateTime momento = QDateTime::currentDateTime();
+        {
+            db::Query q(FBanco, t,
+                        fechamento ? QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO', DATA_FECHA = :DATA, "
+                                                    "HORA_FECHA = :HORA WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'")
+                                   : QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'ABERTO', DATA_FECHA = NULL, "
+                                                    "HORA_FECHA = NULL WHERE CODIGO = :CODIGO AND STATUS = 'FECHADO'"));
+            if (fechamento) {
+                q.setDate(QStringLiteral("DATA"), momento.date());
+                q.setTime(QStringLiteral("HORA"),
+                          QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+            }
+            q.setInt(QStringLiteral("CODIGO"), AIDBalanco);
+            if (q.execute() != 1)
+                throw TErroPostagemBalanco(fechamento
+                                               ? QStringLiteral("O balanço %1 não está mais em aberto.").arg(AIDBalanco)
+                                               : QStringLiteral("O balanço %1 não está mais fechado.").arg(AIDBalanco));
+        }
+        if (fechamento) {
+            // A complete count covers every active product of its company: those not counted, at 0.
+            db::Query tipo(FBanco, t,
+                           QStringLiteral("SELECT TIPO, FK_EMPRESA FROM BALANCO_ESTOQUE WHERE CODIGO = :CODIGO"));
+            tipo.setInt(QStringLiteral("CODIGO"), AIDBalanco);
+            tipo.open();
+            const bool completo = !tipo.eof() && tipo.field(0).asString().trimmed() == QLatin1String("COMPLETO");
+            const int empresa = tipo.eof() ? 0 : tipo.field(1).asInt();
+            tipo.close();
+            if (completo) {
+                db::Query q(FBanco, t, SqlIncluiNaoContados);
+                q.setInt(QStringLiteral("BALANCO"), AIDBalanco);
+                q.setInt(QStringLiteral("USUARIO"), usuario);
+                q.setInt(QStringLiteral("EMPRESA"), empresa);
+                q.execute();
+            }
+        }
+
+        QList<TItemBalanco> itens;
+        {
+            db::Query q(FBanco, t, SqlItens);
+            q.setInt(QStringLiteral("ID_BALANCO"), AIDBalanco);
+            q.setString(QStringLiteral("FECHA"), QStringLiteral("BALANCO-FECHA-%1").arg(AIDBalanco));
+            q.setString(QStringLiteral("ESTORNO"), QStringLiteral("BALANCO-ESTORNO-%1").arg(AIDBalanco));
+            for (q.open(); !q.eof(); q.next()) {
+                TItemBalanco item;
+                item.Produto = q.field(QStringLiteral("FK_PRODUTO")).asInt();
+                item.Atual = q.field(QStringLiteral("QTD_ATUAL")).asCurrency();
+                item.Novo = q.field(QStringLiteral("QTD_NOVO")).asCurrency();
+                item.Lancado = q.field(QStringLiteral("LANCADO")).asCurrency();
+                item.Custo = q.field(QStringLiteral("VLR_CUSTO")).asDouble();
+                item.Referencia = q.field(QStringLiteral("REFERENCIA")).asString();
+                item.Descricao = q.field(QStringLiteral("DESCRICAO")).asString();
+                itens << item;
+            }
+            q.close();
+        }
+        if (itens.isEmpty())
+            return TResultado::SemItens;
+
+        const QString agora = momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        // A closing moves each product by what the count found against the books at counting time
+        // (counted less the figure when the product was first counted): what was sold, bought or
+        // returned after that moment stands. A reversal takes back exactly what the count's closings
+        // moved, whatever moved the product since.
+        QList<TMovimentacaoEstoque> movimentos;
+        for (const TItemBalanco& item : itens) {
+            const core::Currency diferenca = fechamento ? item.Novo - item.Atual : -item.Lancado;
+            if (diferenca == core::Currency())
+                continue;
+            TMovimentacaoEstoque m;
+            m.ProdutoID = item.Produto;
+            m.ValorUnitario = item.Custo;
+            m.Documento = documento;
+            m.NumeroDocumento = QString::number(AIDBalanco);
+            m.ReferenciaID = AIDBalanco;
+            m.UsuarioID = usuario;
+            m.OrigemMovimento = TOrigemMovimento::omInventario;
+            m.SubtipoMovimento = TSubtipoMovimento::stInventario;
+            m.TipoMovimento = diferenca > core::Currency() ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
+            m.Quantidade = (diferenca > core::Currency() ? diferenca : -diferenca).toDouble();
+            if (fechamento)
+                m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
+                                              "Diferença: %6 - Usuario: %7 - Data: %8")
+                                   .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
+                                        Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
+            else
+                m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
+                                              "Diferença Estornada: %6 - Usuario: %7 - Data: %8")
+                                   .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
+                                        Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
+            movimentos << m;
+        }
+
+        const int total = int(movimentos.size());
+        if (AProgresso)
+            AProgresso(0, total);
+        try {
+            estoque.MovimentarEstoque(movimentos, t, [&](int AFeitos) {
+                if (AProgresso)
+                    AProgresso(AFeitos, total);
+            });
+        } catch (const db::DatabaseError& erro) {
+            if (erro.isLockConflict())
+                throw; // run again, in a new transaction
+            throw TErroPostagemBalanco(core::messageOf(erro));
+        } catch (const std::exception& erro) {
+            throw TErroPostagemBalanco(core::messageOf(erro));
+        }
+        return TResultado::Ok;
+    };
+
+    // Nothing to post leaves the count as it was: its status change is rolled back with the rest.
     try {
-        estoque.MovimentarEstoque(movimentos, fechar, [&](int AFeitos) {
-            if (AProgresso)
-                AProgresso(AFeitos, total);
+        return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            const TResultado r = postar(t);
+            if (r == TResultado::SemItens)
+                throw TSemItensBalanco();
+            return r;
         });
-    } catch (const std::exception& erro) {
+    } catch (const TSemItensBalanco&) {
+        return TResultado::SemItens;
+    } catch (const TErroPostagemBalanco&) {
+        throw;
+    } catch (const db::DatabaseError& erro) {
         throw TErroPostagemBalanco(core::messageOf(erro));
     }
-    return TResultado::Ok;
 }
 
 } // namespace tolv::masterdata

@@ -9,7 +9,10 @@
 //
 // Closing and reversal post one stock movement per product whose counted quantity differs from
 // the balance at counting time, through TEstoqueController, together with the count's new status
-// in one transaction: all of it or, after an error, nothing. A closing moves each product by the
+// in one transaction: all of it or, after an error, nothing. The status changes first, locking the
+// count's row, and the items are read after it in that transaction: an entry typed on another
+// terminal during a closing either went in before it (and is posted) or is refused once the count
+// is closed, never kept and left out of the stock. A closing moves each product by the
 // difference between what was counted and what the books held when it was first counted (an
 // entry or an exit), so the sales, purchases and returns recorded after that moment stand; a
 // reversal takes back exactly what the count's closing moved.
@@ -138,7 +141,6 @@ public:
 
 private:
     int Empresa() const;
-    void IncluirNaoContados(int AIDBalanco);
 
     db::Database& FBanco;
     bool FBalancoAberto = false;

@@ -4,6 +4,8 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SenhaUsuario.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
@@ -215,6 +217,24 @@ void TFrmCadUsuario::AntesSalvar()
         QryCadastro.setValue(QStringLiteral("TENTATIVAS_LOGIN"), 0);
         QryCadastro.setValue(QStringLiteral("DATA_BLOQUEIO"), QVariant());
     }
+}
+
+QVariant TFrmCadUsuario::PostarRegistro()
+{
+    const bool desbloqueado = QryCadastro.value(QStringLiteral("BLOQUEADO")).toString() != QLatin1String("SIM");
+    const QVariant chave = TfrmBaseCadastro::PostarRegistro();
+    // The data set writes only the columns changed on screen: the block a login wrote after the
+    // row was read would stay while the save is reported done.
+    db::Transaction& transacao = *QryCadastro.transaction();
+    db::Query q(transacao.database(), transacao,
+                desbloqueado ? QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', TENTATIVAS_LOGIN = 0, "
+                                              "DATA_BLOQUEIO = NULL WHERE CODIGO = :CODIGO AND "
+                                              "(COALESCE(BLOQUEADO, 'NAO') <> 'NAO' OR COALESCE(TENTATIVAS_LOGIN, 0) <> 0)")
+                             : QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = :CODIGO "
+                                              "AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM'"));
+    q.setInt(QStringLiteral("CODIGO"), chave.toInt());
+    q.execute();
+    return chave;
 }
 
 // ---- rights ----

@@ -70,6 +70,10 @@ protected:
     void ConfigurarCamposTabela() override;
     bool ValidarCampos() override;
     void AntesSalvar() override;
+    // Posts the row, then writes the block state the screen shows even when the row already held
+    // it as read: a screen opened before the login blocked the user says "Não" and, saved, unblocks
+    // it for real instead of reporting a save it did not make.
+    QVariant PostarRegistro() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

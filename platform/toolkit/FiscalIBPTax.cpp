@@ -161,6 +161,8 @@ void TFiscalIBPTax::AbrirConteudo(const QByteArray& AConteudo)
             item.FederalImportado = taxa(campos.at(5));
             item.Estadual = taxa(campos.at(6));
             item.Municipal = taxa(campos.at(7));
+            item.Linha = numero;
+            item.Texto = linha;
             const QDate inicio = data(campos.at(8));
             const QDate fim = data(campos.at(9));
             if (FItens.isEmpty()) {

@@ -25,6 +25,8 @@ struct TFiscalIBPTaxItem
     double FederalImportado = 0;
     double Estadual = 0;
     double Municipal = 0;
+    int Linha = 0;        // its line in the file (the header is line 1)
+    QString Texto;        // the line as read
 };
 
 class TFiscalIBPTax

@@ -1,5 +1,7 @@
 #include "pos/tela/FrmPDV.h"
 
+#include "app/telas/DireitosTela.h"
+
 #include "ui_FrmPDV.h"
 
 #include "app/log/EsperaSefaz.h"
@@ -399,8 +401,17 @@ void TFrmPDV::EncerrarVenda(bool aPedidoVenda)
     FUi->lbVendedor->clear();
 }
 
+bool TFrmPDV::UsuarioPodeVender()
+{
+    // Read now, not at the login: a cashier blocked, deleted or stripped of the checkout on another
+    // terminal sells no more here.
+    return app::ExigirAbrirTela(QStringLiteral("FrmPDV"), QStringLiteral("PDV"));
+}
+
 void TFrmPDV::NovaVenda()
 {
+    if (!UsuarioPodeVender())
+        return;
     Comando(QStringLiteral("Nova Venda"), [this] {
         const TInicioVenda inicio = FVenda->NovaVenda();
         if (inicio != TInicioVenda::ivNenhum) {
@@ -899,6 +910,8 @@ void TFrmPDV::ConcluirVenda()
 {
     EsconderSubPaineis();
     if (!FVenda->VendaIniciada())
+        return;
+    if (!UsuarioPodeVender())
         return;
     bool concluida = false;
     Comando(QStringLiteral("Concluir Venda"), [this, &concluida] {

@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         SessaoFixture::SetUp();
+        // The waits between attempts are recorded, not slept.
+        anterior = TServicoLogin::DefinirEspera([this](int ms) { esperas << ms; });
         criarEmpresa(1, QStringLiteral("Loja Um"));
         criarEmpresa(2, QStringLiteral("Loja Dois"), QStringLiteral("Londrina"));
         criarUsuario(5, QStringLiteral("Maria"), QStringLiteral("certa"), QStringLiteral("USUARIO"), 1);
@@ -39,8 +41,16 @@ protected:
 
     QString tentativas() { return linhas(QStringLiteral("SELECT TENTATIVAS_LOGIN, BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 5")).value(0); }
 
+    void TearDown() override
+    {
+        TServicoLogin::DefinirEspera(anterior);
+        SessaoFixture::TearDown();
+    }
+
     TServicoLogin servico;
     bool resultado = false;
+    QList<int> esperas;
+    TServicoLogin::TEspera anterior;
 };
 
 TEST_F(ServicoLoginTest, FieldChecksInOrder)
@@ -83,6 +93,63 @@ TEST_F(ServicoLoginTest, TheThirdWrongPasswordBlocksTheUser)
     EXPECT_FALSE(resultado);
     EXPECT_FALSE(SessaoUsuario().EstaLogado());
     EXPECT_EQ(tentativas(), QStringLiteral("3|SIM"));
+}
+
+// Wrong passwords slow the next attempt on every terminal (the counter is the user's row): 1, 2,
+// 4 seconds... up to 30.
+TEST_F(ServicoLoginTest, EachWrongPasswordMakesTheNextAttemptWaitLonger)
+{
+    const struct { int falhas; int ms; } casos[] = {{0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {5, 16000}, {6, 30000}, {40, 30000}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TServicoLogin::EsperaDaTentativa(c.falhas), c.ms) << c.falhas;
+
+    entrar(QStringLiteral("maria"), QStringLiteral("errada"));
+    entrar(QStringLiteral("maria"), QStringLiteral("errada"));
+    entrar(QStringLiteral("maria"), QStringLiteral("certa"));
+    EXPECT_TRUE(resultado);
+    EXPECT_EQ(esperas, QList<int>({1000, 2000})); // none before the first attempt
+    esperas.clear();
+    entrar(QStringLiteral("maria"), QStringLiteral("certa"));
+    EXPECT_EQ(esperas, QList<int>()); // the counter went back to 0
+}
+
+// The only active administrator is never locked out by wrong passwords typed at a login screen:
+// the right password still logs in after the wait; an ordinary user is blocked at the third.
+TEST_F(ServicoLoginTest, TheLastAdministratorIsSlowedDownNeverBlocked)
+{
+    criarUsuario(1, QStringLiteral("chefe"), QStringLiteral("forte"), QStringLiteral("ADMIN"), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("errada")), QStringList({"Senha incorreta"}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TENTATIVAS_LOGIN, BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 1")),
+              QStringList({"3|NAO"}));
+    esperas.clear();
+    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("forte")), QStringList());
+    EXPECT_TRUE(resultado);
+    EXPECT_EQ(esperas, QList<int>({4000}));
+    EXPECT_EQ(SessaoUsuario().UsuarioID(), 1);
+    SessaoUsuario().EncerrarSessao();
+
+    // A block an older version left on the only administrator does not hold at the login either.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM', TENTATIVAS_LOGIN = 3 WHERE CODIGO = 1"));
+    EXPECT_TRUE(servico.UltimoAdministrador(QStringLiteral("chefe")));
+    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("forte")), QStringList());
+    EXPECT_TRUE(resultado);
+    SessaoUsuario().EncerrarSessao();
+
+    // With a second active administrator, the first one is blocked as any user is.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', TENTATIVAS_LOGIN = 0 WHERE CODIGO = 1"));
+    criarUsuario(2, QStringLiteral("gerente"), QStringLiteral("outra"), QStringLiteral("admin"), 1);
+    EXPECT_FALSE(servico.UltimoAdministrador(QStringLiteral("chefe")));
+    entrar(QStringLiteral("chefe"), QStringLiteral("errada"));
+    entrar(QStringLiteral("chefe"), QStringLiteral("errada"));
+    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("errada")), QStringList({BloqueioAgora, "Senha incorreta"}));
+    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("forte")), QStringList({JaBloqueado}));
+    // And the other administrator, now the last unblocked one, is never blocked.
+    EXPECT_TRUE(servico.UltimoAdministrador(QStringLiteral("gerente")));
+    for (int i = 0; i < 4; ++i)
+        entrar(QStringLiteral("gerente"), QStringLiteral("errada"));
+    EXPECT_EQ(entrar(QStringLiteral("gerente"), QStringLiteral("outra")), QStringList());
+    EXPECT_TRUE(resultado);
 }
 
 TEST_F(ServicoLoginTest, ARightPasswordResetsTheCounterAndStartsTheSessions)

@@ -2,10 +2,29 @@
 
 #include "finance/cartao/BaixaCartao.h"
 
+#include "platform/core/PontoDeControle.h"
+#include "platform/db/Database.h"
+
 #include <QDateTime>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace tolv::test {
 namespace {
+
+// The first reversal to reach the end of its transaction holds there (its lock on the batch taken,
+// nothing committed) until the test lets it go.
+std::atomic<int> gNoPonto{0};
+std::atomic<bool> gLiberar{false};
+void SegurarEstorno(const char* aNome)
+{
+    if (QByteArray(aNome) != "cartao.lote.estornado" || gNoPonto.fetch_add(1) != 0)
+        return;
+    while (!gLiberar.load())
+        QThread::msleep(5);
+}
 
 using core::Currency;
 using finance::TBaixaCartao;
@@ -208,6 +227,65 @@ TEST_F(BaixaCartaoTest, LotesNoMesmoSegundoEEstornoDeUmLote)
                                          "1|LOTE-20261214103000-2|20|RECEBIMENTO LOTE CARTÃO - 2 Registros"}));
     EXPECT_EQ(saldo(), "520");
     EXPECT_EQ(recusa([&] { servico().LerLote(loteDaLinha); }), "Movimento bancário não encontrado!");
+}
+
+// Two terminals reverse the same batch at once: the second one's reversal reaches the batch while the
+// first holds it, waits, and is refused in words once the first commits. The batch's money leaves
+// the account once, with its line.
+TEST_F(BaixaCartaoTest, LoteEstornadoEmDoisTerminaisAoMesmoTempoSaiDoBancoUmaVez)
+{
+    for (int c = 1; c <= 3; ++c)
+        cartao(c, qPrintable(QStringLiteral("%1/001").arg(c)), 50, 0);
+    const auto lote = servico().BaixarLote({1, 2, 3}, QDate(2026, 12, 10), 3, Currency(150), relogio);
+    ASSERT_EQ(saldo(), "650");
+
+    auto bancoA = db::Database::attach(banco().params());
+    auto bancoB = db::Database::attach(banco().params());
+    const TBaixaCartao a(*bancoA, contexto());
+    const TBaixaCartao b(*bancoB, contexto(QStringLiteral("CAIXA02")));
+    // Both managers saw the question with the batch's figures.
+    EXPECT_EQ(a.LerLote(lote.Documento).Valor, Currency(150));
+    EXPECT_EQ(b.LerLote(lote.Documento).Valor, Currency(150));
+
+    gNoPonto = 0;
+    gLiberar = false;
+    const auto anterior = core::DefinirObservadorPontos(&SegurarEstorno);
+    QString fimA, fimB;
+    int estornadosA = -1;
+    const auto estornar = [&lote](const TBaixaCartao& s, QString& fim, int* quantidade) {
+        try {
+            const int q = s.EstornarLote(lote.Documento).Quantidade;
+            if (quantidade)
+                *quantidade = q;
+        } catch (const std::exception& e) {
+            fim = core::messageOf(e);
+        }
+    };
+    std::thread primeiro([&] { estornar(a, fimA, &estornadosA); });
+    while (gNoPonto.load() == 0)
+        QThread::msleep(5);
+    std::thread segundo([&] { estornar(b, fimB, nullptr); });
+    // The second reversal waits on the batch's lock before the first lets go.
+    for (int tentativa = 0; tentativa < 400; ++tentativa) {
+        if (valor("SELECT COUNT(*) FROM MON$STATEMENTS s WHERE s.MON$STATE = 1 AND s.MON$ATTACHMENT_ID <> "
+                  "CURRENT_CONNECTION AND s.MON$SQL_TEXT CONTAINING 'WITH LOCK'")
+                .toInt()
+            > 0)
+            break;
+        QThread::msleep(10);
+    }
+    gLiberar = true;
+    primeiro.join();
+    segundo.join();
+    core::DefinirObservadorPontos(anterior);
+
+    EXPECT_EQ(fimA, QString());
+    EXPECT_EQ(estornadosA, 3);
+    EXPECT_EQ(fimB, QStringLiteral("O lote %1 já foi estornado em outro terminal: nada foi alterado. Atualize a lista.")
+                        .arg(lote.Documento));
+    EXPECT_EQ(saldo(), "500");
+    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(linhas("SELECT QUITADO, COUNT(*) FROM FIN_CARTAO GROUP BY QUITADO"), QStringList({"NAO|3"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "app/telas/DireitosTela.h"
+
 #include "app/FormTestSupport.h"
 #include "app/principal/RegistroTelas.h"
 #include "finance/RegistroTelasFinanceiro.h"
@@ -490,6 +492,70 @@ TEST_F(FrmContasTest, ReceberCadaComandoSegueSeuDireito)
         recusas.removeIf([](const QString& a) { return !a.contains(QStringLiteral("Você não tem permissão")); });
         EXPECT_EQ(recusas, caso.recusas);
     }
+}
+
+// A user blocked, then one deleted, on another terminal while logged in here: the next payable is
+// refused in words, no dialog opens and no title is written; the screen too, when opened again.
+TEST_F(FrmContasTest, UsuarioBloqueadoOuExcluidoEmOutroTerminalNaoIncluiTitulo)
+{
+    const QString titulos = valor("SELECT COUNT(*) FROM FIN_CTAPAGAR");
+    const struct
+    {
+        int usuario;
+        const char* outroTerminal;
+        const char* recusa;
+    } casos[] = {
+        {5, "UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "O usuário Maria Caixa está bloqueado."},
+        {8, "DELETE FROM CAD_USUARIO WHERE CODIGO = 8", "O usuário Caixa Novo foi excluído do cadastro."},
+        {9, "UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 9", "O usuário Caixa Antigo foi desativado no Cadastro de Usuário."},
+    };
+    criarUsuario(8, QStringLiteral("novo"), QStringLiteral("x"));
+    criarUsuario(9, QStringLiteral("antigo"), QStringLiteral("x"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.outroTerminal);
+        const QString nome = c.usuario == 5 ? QStringLiteral("Maria Caixa")
+                                            : c.usuario == 8 ? QStringLiteral("Caixa Novo") : QStringLiteral("Caixa Antigo");
+        if (c.usuario != 5)
+            liberarTudo(c.usuario, 1);
+        app::SessaoUsuario().IniciarSessao(c.usuario, nome, QStringLiteral("x"), 1);
+        ASSERT_EQ(app::SessaoUsuario().UsuarioID(), c.usuario);
+        TFrmContaPagar frm;
+        frm.show();
+        ASSERT_TRUE(frm.isVisible());
+
+        if (c.usuario == 8)
+            executar("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 8");
+        executar(QString::fromUtf8(c.outroTerminal));
+        presenter.clear();
+        frm.btnIncluir->click();
+        EXPECT_TRUE(dialogos().isEmpty());
+        const QStringList recusas = avisos();
+        ASSERT_EQ(recusas.size(), 1);
+        EXPECT_TRUE(recusas.first().contains(QString::fromUtf8(c.recusa))) << recusas.first().toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTAPAGAR"), titulos);
+
+        // Opening the screen again is refused as well.
+        presenter.clear();
+        EXPECT_FALSE(app::PodeAbrirTela(QStringLiteral("FrmContaPagar")));
+        TFrmContaPagar outra;
+        outra.show();
+        EXPECT_FALSE(outra.isVisible());
+        EXPECT_EQ(avisos().size(), 1);
+    }
+    executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5");
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Maria Caixa"), QStringLiteral("maria"), 1);
+    // Stripped of the right on another terminal while the screen is open: refused at the next use,
+    // in words.
+    TFrmContaPagar frm;
+    frm.show();
+    executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO = "
+             "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmContaPagar')");
+    presenter.clear();
+    frm.btnIncluir->click();
+    EXPECT_TRUE(dialogos().isEmpty());
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().endsWith(QStringLiteral("|Você não tem permissão para incluir registros.")))
+        << avisos().first().toStdString();
 }
 
 TEST_F(FrmContasTest, RegistradasEEscFechaAAba)

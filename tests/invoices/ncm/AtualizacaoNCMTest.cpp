@@ -67,6 +67,28 @@ TEST_F(AtualizacaoNCMTest, AddsEachCodeOnceAndASecondRunAddsNothing)
     EXPECT_EQ(ncms(), depois);
 }
 
+// A code an older import kept that is not 8 digits never becomes an NCM: it is named and skipped.
+TEST_F(AtualizacaoNCMTest, CodesThatAreNotEightDigitsAreNamedAndSkipped)
+{
+    importar(linhaIBPT("22030000", "", "0", "Cervejas"));
+    {
+        tolv::db::Transaction t(db());
+        t.start();
+        for (const char* codigo : {"2203.000", "22O30000", "2203 000"}) {
+            tolv::db::Query q(db(), t,
+                              "INSERT INTO CAD_IBPT (ID, DESCRICAO, EXTIPI, TIPO, ALIQ_NACIONAL, ALIQ_IMPORTADO, "
+                              "ALIQ_ESTADUAL, ALIQ_MUNICIPAL) VALUES (:ID, 'Antigo', '', 0, '0', '0', '0', '0')");
+            q.setString("ID", QString::fromLatin1(codigo));
+            q.execute();
+        }
+        t.commit();
+    }
+    QStringList ignorados;
+    EXPECT_EQ(TAtualizacaoNCM::AtualizarNCM(db(), {}, &ignorados), 4);
+    EXPECT_EQ(ignorados, QStringList({"2203 000", "2203.000", "22O30000"}));
+    EXPECT_EQ(ncms(), QStringList({"22030000|Cervejas|SIM|NAO"}));
+}
+
 TEST_F(AtualizacaoNCMTest, WithoutAnImportedTableThereIsNothingToDo)
 {
     EXPECT_FALSE(importado());

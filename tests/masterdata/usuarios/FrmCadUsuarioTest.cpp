@@ -239,6 +239,27 @@ TEST_F(FrmCadUsuarioTest, SavingNotBlockedClearsTheFailedLoginsAndTheLoginSuccee
     EXPECT_TRUE(login(QStringLiteral("joao"), QStringLiteral("x")));
 }
 
+// The register was opened before the login blocked the user (its list still says "Não"): saved as
+// shown, it writes the unblock it reports, and the user logs in again.
+TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
+{
+    const auto anterior = tolv::app::TServicoLogin::DefinirEspera([](int) {});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(login(QStringLiteral("joao"), QStringLiteral("errada")));
+    ASSERT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 5")), QStringLiteral("SIM"));
+
+    editar(5);
+    EXPECT_TRUE(frm->rgBloqueado->buttons().at(1)->isChecked()); // "Não", as read before the block
+    presenter.clear();
+    frm->ExecutarSalvar();
+    EXPECT_TRUE(mensagens().join(QStringLiteral(" / ")).contains(QStringLiteral("Registro alterado com sucesso!")))
+        << mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT BLOQUEADO, TENTATIVAS_LOGIN, DATA_BLOQUEIO FROM CAD_USUARIO WHERE CODIGO = 5")),
+              QStringList{"NAO|0|<null>"});
+    EXPECT_TRUE(login(QStringLiteral("joao"), QStringLiteral("x")));
+    tolv::app::TServicoLogin::DefinirEspera(anterior);
+}
+
 TEST_F(FrmCadUsuarioTest, DuplicateLoginNameIgnoringCaseIsRefused)
 {
     novo(QStringLiteral("outro joao"), QStringLiteral("Joao"), QStringLiteral("abc"), QStringLiteral("abc"));

@@ -153,6 +153,44 @@ TEST_F(FrmPDVTest, F3StartsASaleF9SetsTheCustomerF6RemovesIt)
     EXPECT_EQ(presenter.pendingAnswers(), 0);
 }
 
+// A cashier blocked, or stripped of the checkout, on another terminal while working here: the next
+// sale is refused in words, and so is the closing of the sale under way (no document issued).
+TEST_F(FrmPDVTest, ACashierBlockedOrStrippedOnAnotherTerminalSellsNoMore)
+{
+    const QString semCheckout = QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = :P0 WHERE IDUSUARIO = 5 "
+                                               "AND IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE "
+                                               "NOME_FORMULARIO = 'FrmPDV')");
+    const auto recusa = [&] {
+        QStringList textos;
+        for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
+            textos << m.text;
+        return textos.join(QStringLiteral(" / "));
+    };
+
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"));
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_TRUE(recusa().contains(QStringLiteral("está bloqueado"))) << recusa().toStdString();
+
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5"));
+    executar(semCheckout, {QStringLiteral("NAO")});
+    presenter.clear();
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_TRUE(recusa().contains(QStringLiteral("Você não tem permissão para acessar a tela"))) << recusa().toStdString();
+
+    executar(semCheckout, {QStringLiteral("SIM")});
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(vendas(), 1);
+    ASSERT_TRUE(tela->Venda().VendaIniciada());
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"));
+    presenter.clear();
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(recusa().contains(QStringLiteral("está bloqueado"))) << recusa().toStdString();
+    EXPECT_TRUE(tela->Venda().VendaIniciada()); // kept, for a user in force to close
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE STATUS = 'FATURADO'")), QStringLiteral("0"));
+}
+
 TEST_F(FrmPDVTest, F2SetsTheSellerOfTheSale)
 {
     inserir(QStringLiteral("CAD_COLABORADOR"), {{"CODIGO", 3}, {"NOME", "PEDRO"}, {"CLASSIFICACAO", "VENDEDOR"}});
