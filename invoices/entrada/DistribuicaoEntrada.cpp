@@ -420,8 +420,9 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                 }
                 // A Ciência registered before (by any terminal) is neither asked nor sent again.
                 if (resumo && !cienciaRegistrada && CienciaRegistrada(AChave)) {
-                    Logar(QStringLiteral("Ciência da Operação já registrada para esta chave."));
+                    Logar(QStringLiteral("Ciência da Operação já registrada para esta chave; baixando o XML completo..."));
                     cienciaRegistrada = true;
+                    continue;
                 }
                 if (resumo && !cienciaRegistrada) {
                     if (!ui::presenter().question(QStringLiteral("Ciência da Operação"),
