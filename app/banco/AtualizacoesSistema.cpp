@@ -51,10 +51,11 @@
 // Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 83 adds to the CFOP
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
-// Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 85 stores in the
-// closed shifts still awaiting the safe's conference what they hold by species as the closing now
-// stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
+// Step 84 keeps on a return's item the quantity of the referenced document's item it gives back.
+// Step 85 stores in the closed shifts still awaiting the safe's conference what they hold by
+// species as the closing now stores it (each reversal in the species it reverses, the cash the
+// drawer's, the total their sum). Step 86 keeps on a sale's item the poverty fund on its ST base
+// and its shares of the freight and insurance.
 // Step 91 says in one place what each kept document counts as in the owner's and the shift's
 // figures (VIEW_FIGURAS_VENDAS: a sale once, a complementary NF-e its own value, a customer's
 // return subtracting its value and cost, a cancelled or denied document nothing;
@@ -63,10 +64,6 @@
 // only where both halves reach a line), and the income statement sums through them.
 // Step 92 makes the settlement and reversal of titles read and move a bank account by its code and
 // the title's company (another company's account is refused), and refuses a payment dated after today.
-// Step 84 keeps on a return's item the quantity of the referenced document's item it gives back.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 85 stores in the
-// closed shifts still awaiting the safe's conference what they hold by species as the closing now
-// stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
 // Step 94 keeps on a purchase item what the note bills for it beyond its line (its unit cost's
 // share of the charges), whether its sale price was typed in the purchase grid, and what its
 // posting entered in stock (product, quantity, unit value), which the reversal takes back out.
