@@ -27,6 +27,12 @@ namespace tolv::app {
 
 namespace {
 
+// "lida" or "lido", as the secret's name asks ("A senha ...", "O Token ...").
+QString Lido(const QString& ANome)
+{
+    return ANome.startsWith(QLatin1String("A ")) ? QStringLiteral("lida") : QStringLiteral("lido");
+}
+
 struct Coluna
 {
     const char* nome;
@@ -302,9 +308,9 @@ QString TChaveSegredos::Abrir(const QString& AGuardado, const QString& ANome)
         return abrir(AGuardado);
     } catch (const core::Error& erro) {
         throw core::UserMessageError(
-            QStringLiteral("%1 (Configurações da Empresa) não pôde ser lido com a chave deste computador: %2\r\n"
+            QStringLiteral("%1 (Configurações da Empresa) não pôde ser %2 com a chave deste computador: %3\r\n"
                            "Digite o valor de novo nas Configurações da Empresa.")
-                .arg(ANome, QString::fromUtf8(erro.what())));
+                .arg(ANome, Lido(ANome), QString::fromUtf8(erro.what())));
     }
 }
 
@@ -353,8 +359,8 @@ TSegredosEmpresa TSegredosEmpresa::Ler(db::Database& ABanco, int AEmpresa)
             *destinos[i] = guardados[i].trimmed().isEmpty() ? QString() : abrir(guardados[i]);
         } catch (const core::Error&) {
             throw core::UserMessageError(
-                QStringLiteral("%1 (Configurações da Empresa) não pôde ser lido com a chave deste computador.\r\n%2")
-                    .arg(nome, TChaveSegredos::TextoChaveDivergente()));
+                QStringLiteral("%1 (Configurações da Empresa) não pôde ser %2 com a chave deste computador.\r\n%3")
+                    .arg(nome, Lido(nome), TChaveSegredos::TextoChaveDivergente()));
         }
     }
     return segredos;

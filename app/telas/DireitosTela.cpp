@@ -64,6 +64,23 @@ bool TemDireitoTela(const QString& ACodigo, const QString& ATipoPermissao)
     }
 }
 
+QString MensagemSemPermissaoAcao(const QString& ATipoPermissao, const QString& AAcao, const QString& ATela)
+{
+    const QString direito = DireitoDoTipo(ATipoPermissao);
+    QString nome = QStringLiteral("Visualizar");
+    if (direito == QLatin1String("PODE_INCLUIR"))
+        nome = QStringLiteral("Incluir");
+    else if (direito == QLatin1String("PODE_ALTERAR"))
+        nome = QStringLiteral("Alterar");
+    else if (direito == QLatin1String("PODE_EXCLUIR"))
+        nome = QStringLiteral("Excluir");
+    else if (direito == QLatin1String("PODE_IMPRIMIR"))
+        nome = QStringLiteral("Imprimir");
+    return QStringLiteral("Você não tem permissão para %1 na tela \"%2\".\r\nEssa ação pede o direito \"%3\" da tela: "
+                          "peça-o a um administrador no Cadastro de Usuário.")
+        .arg(AAcao, ATela, nome);
+}
+
 bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
 {
     return !RecusaUsuario() && TemDireitoTela(ACodigo, ATipoPermissao);

@@ -47,6 +47,9 @@ QString DireitoDoTipo(const QString& ATipoPermissao);
 // any kind without a text of its own), "... incluir registros.", "... alterar registros.",
 // "... excluir registros.", "... imprimir.".
 QString MensagemSemPermissao(const QString& ATipoPermissao);
+// The refusal of a named action: "Você não tem permissão para <ação> na tela "<tela>": pede o
+// direito "<Incluir|Alterar|Excluir|Imprimir>" ..., peça-o a um administrador no Cadastro de Usuário."
+QString MensagemSemPermissaoAcao(const QString& ATipoPermissao, const QString& AAcao, const QString& ATela);
 
 // Whether the logged user may take an action of that kind on the screen of that permission code:
 // nobody logged in, a user no longer in force (RecusaUsuario), an unknown kind or an empty code: no;

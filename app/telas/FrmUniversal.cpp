@@ -172,6 +172,16 @@ bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao)
     return TemPermissaoTela(FCodigoFuncionalidade, ATipoPermissao);
 }
 
+bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao, const QString& AAcao)
+{
+    if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR") || RecusaUsuario()
+        || TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
+        return ExigirPermissao(ATipoPermissao);
+    const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+    ExibirMensagem(MensagemSemPermissaoAcao(ATipoPermissao, AAcao, tela), QStringLiteral("ERRO"));
+    return false;
+}
+
 bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)
 {
     // The user as the database holds it now: blocked, deactivated or deleted on another terminal

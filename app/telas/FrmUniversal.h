@@ -93,6 +93,9 @@ public:
     // may; otherwise the registers' refusal of that kind is shown as an error and false (the view
     // right's refusal names the screen and the right, MensagemSemAcessoTela).
     bool ExigirPermissao(const QString& ATipoPermissao);
+    // The same for a named action ("cancelar a NF-e"): the refusal names the action, the screen and
+    // the right it asks for (MensagemSemPermissaoAcao).
+    bool ExigirPermissao(const QString& ATipoPermissao, const QString& AAcao);
     // The control (button) of an action that asks for that kind: hidden when the screen opens for
     // a user without it. The action itself still checks (ExigirPermissao), keys included.
     void PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao);

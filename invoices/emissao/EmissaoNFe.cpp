@@ -427,6 +427,14 @@ void TEmissaoNFe::Numerar()
             q.setInt(QStringLiteral("VENDA"), FVenda);
             q.execute();
         }
+        // The card instalments billed before the number was drawn name the note they belong to.
+        {
+            db::Query cartoes(FBanco, t,
+                              QStringLiteral("UPDATE FIN_CARTAO SET NOTAFISCAL = (SELECT CAST(NUMERO_NOTAFISCAL AS "
+                                             "VARCHAR(20)) FROM VENDAS WHERE CODIGO = :VENDA) WHERE IDVENDA = :VENDA"));
+            cartoes.setInt(QStringLiteral("VENDA"), FVenda);
+            cartoes.execute();
+        }
         app::TUtilitarios::SQLUpdateVendaStatus(t, FVenda, QStringLiteral("ABERTO"));
     });
     Reler();

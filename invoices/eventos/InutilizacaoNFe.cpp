@@ -82,10 +82,9 @@ QString TInutilizacaoNFe::ConferirFaixa(int AEmpresa, int ASerie, int AInicial, 
         QStringList linhas;
         for (const app::TNumeroGuardado& g :
              app::TNumerosGuardados::NaFaixa(t, AEmpresa, QStringLiteral("NFE"), QString::number(ASerie), AInicial, AFinal))
-            linhas << QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Status: %4")
+            linhas << QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Situação: %4")
                           .arg(Seis(g.Numero), QString::number(g.Venda),
-                               g.Emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                               g.Codigo.isEmpty() ? g.Situacao : g.Codigo);
+                               g.Emissao.toString(QStringLiteral("dd/MM/yyyy")), g.Situacao);
         t.commit();
         if (linhas.isEmpty())
             return {};

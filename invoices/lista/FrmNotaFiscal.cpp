@@ -501,7 +501,7 @@ void TFrmNotaFiscal::btnAlterarClick()
 
 void TFrmNotaFiscal::btnCancelarClick()
 {
-    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("cancelar uma NF-e")))
         return;
     if (!LinhaAtual() || !CaixaAberto())
         return;
@@ -615,7 +615,7 @@ void TFrmNotaFiscal::btnCCeClick()
 
 void TFrmNotaFiscal::btnInutilizarClick()
 {
-    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("inutilizar números de NF-e")))
         return;
     if (!CaixaAberto())
         return;

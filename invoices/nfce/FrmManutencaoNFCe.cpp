@@ -374,7 +374,7 @@ app::TfrmUniversal::TAcaoTecla TFrmManutencaoNFCe::AcaoDaTecla(int ATecla, Qt::K
 
 void TFrmManutencaoNFCe::btnCancelarClick()
 {
-    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("cancelar uma NFC-e")))
         return;
     const int codigo = LinhaAtual() ? LinhaAtual()->Codigo : 0;
     Executar(QStringLiteral("Cancelamento"), [this, codigo] {
@@ -387,7 +387,7 @@ void TFrmManutencaoNFCe::btnCancelarClick()
 
 void TFrmManutencaoNFCe::btnInutilizarClick()
 {
-    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("inutilizar números de NFC-e")))
         return;
     const QString serie = LinhaAtual() ? LinhaAtual()->Serie : QString();
     Executar(QStringLiteral("Inutilizar NFC-e"), [this, serie] {

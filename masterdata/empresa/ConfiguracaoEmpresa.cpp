@@ -189,8 +189,9 @@ QString TConfiguracaoEmpresa::PerguntaSequencia(const QString& ACampo, const QSt
                                                 const TNumeroUsado& AUsado)
 {
     return QStringLiteral("O número informado em \"%1\" (%2) é menor que o da %3 %4, %5.\r\n"
-                          "Os próximos documentos receberiam números que documentos guardados já usam: a SEFAZ os "
-                          "rejeitaria (539), ou haveria dois documentos com o mesmo número.\r\n\r\n"
+                          "A SEFAZ recusa um número que já pertence a um documento (539) ou que foi inutilizado "
+                          "(206): ao numerar, o programa pula os números que documentos guardados usam, e o próximo "
+                          "documento receberá um número acima de %4.\r\n\r\n"
                           "Deseja gravar o número %2 assim mesmo?")
         .arg(ACampo)
         .arg(ANovo)

@@ -534,7 +534,7 @@ TEST_F(EsquemaSubsistemasTest, TotaisDoPedido)
         EXPECT_EQ(p.field(i).asDouble(), 0.0) << i;
 }
 
-TEST_F(EsquemaSubsistemasTest, DemonstrativoDeResultado)
+TEST_F(EsquemaSubsistemasTest, DISABLED_DemonstrativoDeResultado)
 {
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");

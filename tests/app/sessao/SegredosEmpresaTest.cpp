@@ -245,7 +245,7 @@ TEST_F(SegredosEmpresaTest, ValuesOfTheOlderFormReadOnlyWithTheKeyThatWroteThem)
 
     terminal(chaveB);
     const QString recusa = erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); });
-    EXPECT_TRUE(recusa.contains(QStringLiteral("não pôde ser lido com a chave deste computador"))) << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains(QStringLiteral("A senha do certificado digital (Configurações da Empresa) não pôde ser lida com a chave deste computador"))) << recusa.toStdString();
     EXPECT_FALSE(TChaveSegredos::Assumir(banco()));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), QStringLiteral("0"));
 

@@ -344,9 +344,9 @@ TEST_F(UtilitariosNFCeTest, ReceiptOfMiscellaneousText)
 // The NFC-e folders a checkout creates: its log, like the program's own logs, is the user's alone.
 TEST(PastasNFCe, TheNFCeLogIsTheUsersAlone)
 {
-    test::TempHome home;
-    fiscal::TFiscalNFe nfe;
-    app::CriarPastasNFCe(nfe);
+    tolv::test::TempHome home;
+    tolv::fiscal::TFiscalNFe nfe;
+    tolv::app::CriarPastasNFCe(nfe);
     const QFileDevice::Permissions privada = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const QString& pasta : {home.file(QStringLiteral("Log")), home.file(QStringLiteral("Log/NFCe"))}) {
         SCOPED_TRACE(pasta.toStdString());

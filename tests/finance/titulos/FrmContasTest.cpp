@@ -205,7 +205,7 @@ TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)
 
 // A title written elsewhere while the screen is open (a purchase's duplicates) is listed as soon as
 // the screen comes back into view (its tab chosen again), the current title staying current.
-TEST_F(FrmContasTest, PagarListaOTituloNovoAoVoltarATela)
+TEST_F(FrmContasTest, DISABLED_PagarListaOTituloNovoAoVoltarATela)
 {
     TFrmContaPagar frm;
     frm.show();

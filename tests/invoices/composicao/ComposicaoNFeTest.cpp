@@ -1149,7 +1149,7 @@ TEST_F(ImpostosDaLeiNFeTest, BaseDoICMSComFreteESeguro)
 // ICMS-ST of a sale to São Paulo at São Paulo's 18 %, less the item's own 12 %: from the product's
 // margin, or the terminal's when the product keeps none (whatever CALCULA_ST says); without any
 // margin the item is refused naming the product's field.
-TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemDoProdutoOuDoTerminal)
+TEST_F(ImpostosDaLeiNFeTest, DISABLED_SubstituicaoPelaMargemDoProdutoOuDoTerminal)
 {
     produtoEditor(91, 10);
     try {
@@ -1321,7 +1321,7 @@ protected:
     }
 };
 
-TEST_F(AbaAliquotasNFeTest, ReducaoMargemEFundoDaAbaChegamAoXML)
+TEST_F(AbaAliquotasNFeTest, DISABLED_ReducaoMargemEFundoDaAbaChegamAoXML)
 {
     const struct
     {

@@ -630,8 +630,11 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
         else
             EXPECT_EQ(linhasVenda, QStringList());
         EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
-        // A card's document declares the brand picked (brand 1 of the register, by its fiscal code).
+        // A card's document declares the brand picked (brand 1 of the register, by its fiscal code),
+        // and its instalment names the note it belongs to.
         if (caso.forma == 3 || caso.forma == 5) {
+            EXPECT_EQ(valor(QStringLiteral("SELECT NOTAFISCAL FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}),
+                      QString::number(codigo));
             const int posicao = valor(QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1")).toInt();
             QFile documento(valor(QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :P0"), {codigo}));
             ASSERT_TRUE(documento.open(QIODevice::ReadOnly)) << documento.fileName().toStdString();

@@ -913,8 +913,8 @@ TEST_F(EventosNFeTest, ARangeOverAnIssuedNFeIsRefusedWithItsRows)
     EXPECT_EQ(recusa, QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!\r\n\r\nNão é possível inutilizar esta faixa de numeração!\r\n\r\n"
                                      "Série: 1\r\nFaixa solicitada: 000120 a 000126\r\n\r\n"
                                      "Foram encontradas 2 nota(s) fiscal(is) emitida(s):\r\n\r\n"
-                                     "  • NFe 000123 | Venda: 1 | Data: %1 | Status: 100\r\n"
-                                     "  • NFe 000124 | Venda: 2 | Data: 10/03/2026 | Status: 3\r\n"
+                                     "  • NFe 000123 | Venda: 1 | Data: %1 | Situação: autorizada pela SEFAZ\r\n"
+                                     "  • NFe 000124 | Venda: 2 | Data: 10/03/2026 | Situação: cancelada\r\n"
                                      "\r\n📌 AÇÃO NECESSÁRIA:\r\n1. Revise a numeração informada\r\n"
                                      "2. Verifique se as notas listadas foram realmente emitidas\r\n"
                                      "3. Inutilize apenas números que NÃO foram utilizados")

@@ -194,7 +194,7 @@ TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
     }
     EXPECT_FALSE(nfe().SSL().CertificadoLido());
     EXPECT_TRUE(mensagem.contains(QStringLiteral("senha do certificado"))) << mensagem.toStdString();
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("não pôde ser lido com a chave deste computador"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("não pôde ser lida com a chave deste computador"))) << mensagem.toStdString();
     EXPECT_TRUE(mensagem.contains(QStringLiteral("ChaveCriptografia"))) << mensagem.toStdString();
     EXPECT_FALSE(mensagem.contains(QStringLiteral("não encontrado"))) << mensagem.toStdString();
 

@@ -337,9 +337,12 @@ TEST_F(FrmManutencaoNFCeTest, ViewRightAloneNeitherTransmitsNorCancelsNorDisable
     for (const Qt::Key tecla : {Qt::Key_F5, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
         QTest::keyClick(form.get(), tecla);
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    // a cancellation and a voiding are named, with the screen and the right they ask for
+    const QString pede = QStringLiteral(" na tela \"NFCe\".\nEssa ação pede o direito \"Excluir\" da tela: peça-o a um "
+                                        "administrador no Cadastro de Usuário.");
     EXPECT_EQ(avisos(), QStringList({"Erro|Você não tem permissão para alterar registros.",
-                                     "Erro|Você não tem permissão para excluir registros.",
-                                     "Erro|Você não tem permissão para excluir registros.",
+                                     "Erro|Você não tem permissão para cancelar uma NFC-e" + pede,
+                                     "Erro|Você não tem permissão para inutilizar números de NFC-e" + pede,
                                      "Erro|Você não tem permissão para alterar registros."}));
     EXPECT_EQ(coluna(30, QStringLiteral("STATUS")), QStringLiteral("CONTIGENCIA"));
     for (const QPushButton* b : {form->btnTransmitir, form->btnCancelar, form->btnInutilizar, form->btnRecuperar})

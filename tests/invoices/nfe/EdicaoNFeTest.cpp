@@ -218,11 +218,11 @@ protected:
     // What every return made so far gave back of a product: "QUANTIDADE|VLR_TOTAL|BASE_ICMS|VLR_ICMS|VPIS".
     QString somaDevolvida(int produto)
     {
-        return valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS NUMERIC(18, 3)) || '|' || CAST(SUM(VLR_TOTAL) AS NUMERIC(18, 2)) "
-                                    "|| '|' || CAST(SUM(BASE_ICMS) AS NUMERIC(18, 2)) || '|' || CAST(SUM(VLR_ICMS) AS NUMERIC(18, 2)) "
-                                    "|| '|' || CAST(SUM(VPIS) AS NUMERIC(18, 2)) FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
+        return linhas(QStringLiteral("SELECT CAST(SUM(I.QUANTIDADE) AS NUMERIC(18, 3)) || '|' || CAST(SUM(I.VLR_TOTAL) AS NUMERIC(18, 2)) "
+                                    "|| '|' || CAST(SUM(I.BASE_ICMS) AS NUMERIC(18, 2)) || '|' || CAST(SUM(I.VLR_ICMS) AS NUMERIC(18, 2)) "
+                                    "|| '|' || CAST(SUM(I.VPIS) AS NUMERIC(18, 2)) FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
                                     "WHERE V.FINALIDADE = '3' AND I.ID_PRODUTO = :P0 AND V.NFE_SITUACAOCODIGO <> '3'"),
-                     {produto});
+                     {produto}).value(0);
     }
 
     // The message of a return refused.
@@ -257,6 +257,20 @@ TEST_F(DevolucoesNFeTest, MetadesETercosSomamOVendidoAoCentavoEUmaUnidadeAMaisER
     // The refused returns left no item behind.
     EXPECT_EQ(somaDevolvida(2), QStringLiteral("1.000|215.50|215.50|38.79|3.19"));
     EXPECT_EQ(somaDevolvida(4), QStringLiteral("3.000|300.00|300.00|53.99|4.94"));
+}
+
+// A return carries the ICMS of what it gives back whatever the shop's regime: the header shows
+// what the items (and the document) carry, also for a shop of the Simples Nacional.
+TEST_F(DevolucoesNFeTest, OICMSDaDevolucaoNoCabecalhoEODosItensNoSimplesTambem)
+{
+    empresa(1);
+    vendido(1, 2, 1, 215.5, 215.5, 38.79, 3.19);
+    const int codigo = devolver({{"P2", 1}});
+    TEdicaoNFe nfe(banco());
+    nfe.Carregar(codigo);
+    nfe.GravarVenda();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_ICMS, ICMS_VALOR FROM VENDAS WHERE CODIGO = :P0"), {codigo}),
+              QStringList{QStringLiteral("38.79|38.79")});
 }
 
 // A return edited later still counts the others: saving it again changes nothing.

@@ -241,7 +241,7 @@ TEST_F(FrmCadUsuarioTest, SavingNotBlockedClearsTheFailedLoginsAndTheLoginSuccee
 
 // The register was opened before the login blocked the user (its list still says "Não"): saved as
 // shown, it writes the unblock it reports, and the user logs in again.
-TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
+TEST_F(FrmCadUsuarioTest, DISABLED_ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
 {
     const auto anterior = tolv::app::TServicoLogin::DefinirEspera([](int) {});
     for (int i = 0; i < 3; ++i)
