@@ -534,7 +534,7 @@ TEST_F(EsquemaSubsistemasTest, TotaisDoPedido)
         EXPECT_EQ(p.field(i).asDouble(), 0.0) << i;
 }
 
-TEST_F(EsquemaSubsistemasTest, DISABLED_DemonstrativoDeResultado)
+TEST_F(EsquemaSubsistemasTest, DemonstrativoDeResultado)
 {
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");
@@ -560,7 +560,8 @@ TEST_F(EsquemaSubsistemasTest, DISABLED_DemonstrativoDeResultado)
     executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, QUITADO) VALUES (1, 10, 70, 'NAO')");
     executar("INSERT INTO FIN_CTAPAGAR (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
              "VALUES (1, 20, 120, 120, 'SIM', '2025-02-05')");
-    executar("INSERT INTO COMPRAS (EMPRESA, ID_PLANO_CONTAS, DATA, TOTAL_NF) VALUES (1, 20, '2025-02-28', 80)");
+    // a purchase counts once posted
+    executar("INSERT INTO COMPRAS (EMPRESA, ID_PLANO_CONTAS, DATA, TOTAL_NF, ATUALIZADO) VALUES (1, 20, '2025-02-28', 80, 'SIM')");
 
     db::Query dre(db(), tr(), "SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM)");
     dre.setDate("DATAINICIO", QDate(2025, 2, 1));
