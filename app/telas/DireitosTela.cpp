@@ -1,6 +1,7 @@
 #include "app/telas/DireitosTela.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
 
 namespace tolv::app {
@@ -40,6 +41,9 @@ std::optional<QString> RecusaUsuario()
     try {
         // Nobody logged in is no user to refuse: each check answers for that case itself.
         if (!SessaoUsuario().EstaLogado())
+            return std::nullopt;
+        // While the books are closed (a backup or a restore running) the user read last stands.
+        if (!dmConexao().EstaConectado())
             return std::nullopt;
         return SessaoUsuario().ConferirVigencia();
     } catch (const std::exception& erro) {

@@ -245,7 +245,7 @@ TEST_F(FrmBackupTest, TheOptionsAreSavedWhenTheScreenGoes)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("UltimoCaminho=") + home.file(QStringLiteral("x/Último.fbk"))));
 }
 
-TEST_F(FrmBackupTest, DISABLED_ABackupRunsWithTheConnectionClosedAndTheScreenStaysOpenMeanwhile)
+TEST_F(FrmBackupTest, ABackupRunsWithTheConnectionClosedAndTheScreenStaysOpenMeanwhile)
 {
     TConfiguracoesBackup ini;
     ini.Verificar = true;
@@ -333,7 +333,7 @@ TEST_F(FrmBackupTest, AFailedBackupIsReportedAndTheConnectionComesBack)
     EXPECT_TRUE(frm.btnExecutarBackup->isEnabled());
 }
 
-TEST_F(FrmBackupTest, DISABLED_ChecksBeforeAJobStarts)
+TEST_F(FrmBackupTest, ChecksBeforeAJobStarts)
 {
     TfrmBackup frm;
     frm.show();
