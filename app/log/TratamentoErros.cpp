@@ -25,6 +25,16 @@ void TTratamentoErros::LogarErro(const QString& AMensagem, TTipoErro ATipo)
     }
 }
 
+QString TTratamentoErros::LogarErroSQL(const QString& AOperacao, const std::exception& AErro)
+{
+    const QString texto = QStringLiteral("Erro em %1: %2").arg(AOperacao, MensagemDoErro(AErro));
+    try {
+        LogarErro(QStringLiteral("SQL_ERRO: ") + texto, TTipoErro::teErro);
+    } catch (...) {
+    }
+    return texto;
+}
+
 QString TTratamentoErros::TextoDoErro(const std::exception& AErro)
 {
     switch (ClassificarErro(AErro)) {

@@ -18,6 +18,10 @@ public:
 
     // Appends one line to the daily message log; never raises (a failure loses the line).
     static void LogarErro(const QString& AMensagem, TTipoErro ATipo);
+    // "Erro em <AOperacao>: <message>"; also written, after "SQL_ERRO: ", to the daily message log
+    // as an error (a failing log write is ignored). Shows nothing. TUtilitarios::TratarErroSQL, and
+    // the rules below the toolbox that report a failed read as it does.
+    static QString LogarErroSQL(const QString& AOperacao, const std::exception& AErro);
     // Logs the exception (with the context in front) and shows the user text of its kind. The
     // exception is not raised again.
     static void TratarErro(const std::exception& AErro, const QString& AContexto = {});

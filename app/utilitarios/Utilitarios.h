@@ -8,7 +8,7 @@
 // by the caller is looked up among the columns of the table's own row and never becomes SQL text.
 // A failing operation reports through TratarErroSQL and returns its neutral value (0, empty text,
 // false or no object), except where its comment says the error reaches the caller.
-#include "app/utilitarios/CompraItemFiscal.h"
+#include "app/impostos/CompraItemFiscal.h"
 #include "app/utilitarios/ModeloPosPrinter.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"

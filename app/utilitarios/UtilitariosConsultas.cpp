@@ -2,7 +2,6 @@
 // customers and fiscal codes.
 #include "app/utilitarios/Utilitarios.h"
 
-#include "app/log/ClassificacaoErros.h"
 #include "app/log/TratamentoErros.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -130,12 +129,7 @@ void TUtilitarios::AtualizarQueries(std::initializer_list<db::Query*> aQueries)
 
 QString TUtilitarios::TratarErroSQL(const QString& Operacao, const std::exception& Erro)
 {
-    const QString texto = QStringLiteral("Erro em %1: %2").arg(Operacao, MensagemDoErro(Erro));
-    try {
-        TTratamentoErros::LogarErro(QStringLiteral("SQL_ERRO: ") + texto, TTipoErro::teErro);
-    } catch (...) {
-    }
-    return texto;
+    return TTratamentoErros::LogarErroSQL(Operacao, Erro);
 }
 
 // ---- Tax-reform codes and rates ----

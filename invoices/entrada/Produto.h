@@ -1,7 +1,7 @@
 #pragma once
 // A product of the company as the purchase entry sees it: a row of CAD_PRODUTOS with its tax
 // settings, the sale prices the purchase gives it and its approximate tax burden (IBPT).
-#include "app/utilitarios/IBPT.h"
+#include "app/impostos/IBPT.h"
 #include "platform/core/Currency.h"
 
 #include <QString>

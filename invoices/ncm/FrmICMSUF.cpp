@@ -2,7 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
-#include "app/utilitarios/AliquotaUF.h"
+#include "app/impostos/AliquotaUF.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/DataGrid.h"

@@ -2,8 +2,8 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/AliquotaCST.h"
-#include "app/utilitarios/AliquotaUF.h"
+#include "app/impostos/AliquotaCST.h"
+#include "app/impostos/AliquotaUF.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"

@@ -2,9 +2,9 @@
 // The taxes of one item of a point-of-sale sale: reads what the calculation needs besides the
 // item row (the product's ICMS situation and base reduction, the kinds of the PIS and COFINS
 // situations, the reductions of the item's IBS/CBS situation, the company's regime and reform
-// setting), computes them (app/utilitarios/ImpostoItem.h) and writes the results into the item's
+// setting), computes them (app/impostos/ImpostoItem.h) and writes the results into the item's
 // VENDAS_ITENS row, found by sale and item number. Runs in the given transaction.
-#include "app/utilitarios/ImpostoItem.h"
+#include "app/impostos/ImpostoItem.h"
 
 #include <QString>
 

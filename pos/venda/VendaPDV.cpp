@@ -1,6 +1,6 @@
 #include "pos/venda/VendaPDV.h"
 
-#include "app/utilitarios/ItemVendaFiscal.h"
+#include "app/impostos/ItemVendaFiscal.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"

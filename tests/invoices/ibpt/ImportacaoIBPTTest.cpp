@@ -2,7 +2,7 @@
 // in one transaction, and the file check.
 #include "invoices/IBPTTestSupport.h"
 
-#include "app/utilitarios/IBPT.h"
+#include "app/impostos/IBPT.h"
 #include "invoices/ibpt/ImportacaoIBPT.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -1,4 +1,4 @@
-#include "app/utilitarios/ClassificacaoReforma.h"
+#include "app/impostos/ClassificacaoReforma.h"
 
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TotaisNFe.h"

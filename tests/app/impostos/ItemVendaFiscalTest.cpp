@@ -1,5 +1,5 @@
 // The ICMS code an item must carry for the company's regime before its document is sent.
-#include "app/utilitarios/ItemVendaFiscal.h"
+#include "app/impostos/ItemVendaFiscal.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

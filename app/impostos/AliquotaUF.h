@@ -3,7 +3,7 @@
 // each state as the shop keeps them (CAD_ICMS_UF, read and corrected on the screen "ICMS por UF"),
 // and what the item's calculation reads from its product, the terminal and the destination's state.
 // Shared by the point of sale and the NF-e editor.
-#include "app/utilitarios/ImpostoItem.h"
+#include "app/impostos/ImpostoItem.h"
 #include "platform/core/Currency.h"
 
 #include <QString>

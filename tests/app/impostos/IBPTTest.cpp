@@ -1,5 +1,5 @@
 // The tax-transparency rates of one NCM and EX-TIPI, read from the imported IBPT table.
-#include "app/utilitarios/IBPT.h"
+#include "app/impostos/IBPT.h"
 
 #include "platform/core/Currency.h"
 #include "platform/db/Query.h"

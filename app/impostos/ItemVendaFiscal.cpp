@@ -1,4 +1,4 @@
-#include "app/utilitarios/ItemVendaFiscal.h"
+#include "app/impostos/ItemVendaFiscal.h"
 
 #include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/model/CodigosDFe.h"

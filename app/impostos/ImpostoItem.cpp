@@ -1,6 +1,6 @@
-#include "app/utilitarios/ImpostoItem.h"
+#include "app/impostos/ImpostoItem.h"
 
-#include "app/utilitarios/ClassificacaoReforma.h"
+#include "app/impostos/ClassificacaoReforma.h"
 #include "fiscal/model/CodigosDFe.h"
 #include "fiscal/model/TotaisNFe.h"
 #include "platform/core/Errors.h"

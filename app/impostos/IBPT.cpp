@@ -1,4 +1,4 @@
-#include "app/utilitarios/IBPT.h"
+#include "app/impostos/IBPT.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -1,5 +1,5 @@
 // The taxes of one sale item, computed without a database: one row per case, every output column.
-#include "app/utilitarios/ImpostoItem.h"
+#include "app/impostos/ImpostoItem.h"
 #include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/utilitarios/AliquotaCST.h"
+#include "app/impostos/AliquotaCST.h"
 
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"

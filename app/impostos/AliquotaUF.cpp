@@ -1,7 +1,7 @@
-#include "app/utilitarios/AliquotaUF.h"
+#include "app/impostos/AliquotaUF.h"
 
+#include "app/log/TratamentoErros.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -73,7 +73,7 @@ TICMSProduto LerICMSProduto(db::Transaction& t, const QString& aReferencia)
             lido.AliquotaFCP = q.field(2).asCurrency();
         }
     } catch (const std::exception& erro) {
-        TUtilitarios::TratarErroSQL(QStringLiteral("GetProdutoCampoValor"), erro);
+        TTratamentoErros::LogarErroSQL(QStringLiteral("GetProdutoCampoValor"), erro);
         return {};
     }
     return lido;
