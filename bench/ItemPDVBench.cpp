@@ -12,7 +12,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"

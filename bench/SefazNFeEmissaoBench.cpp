@@ -16,7 +16,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The stock service behind the toolbox's sale stock helpers (TUtilitarios::MovimentarEstoqueVenda
-// and EstornarEstoque): the application core declares what it needs (app/utilitarios/MovimentadorEstoque.h)
+// and EstornarEstoque): the application core declares what it needs (app/estoque/MovimentadorEstoque.h)
 // and this layer answers it with TEstoqueController, one instance per movement as every caller of
 // the service does. The program installs it once at start-up, before any screen can sell.
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 
 namespace tolv::masterdata {
 

@@ -8,7 +8,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/impostos/IBPT.h"
 #include "app/impostos/ItemVendaFiscal.h"
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"

@@ -3,7 +3,7 @@
 // cancelled with its stock return, renumbering, and the cancellation of the whole sale.
 #include "app/UtilitariosTestSupport.h"
 
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/core/Currency.h"

@@ -3,7 +3,7 @@
 // customer's last purchase and the return of a cancelled sale's stock.
 #include "app/UtilitariosTestSupport.h"
 
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"

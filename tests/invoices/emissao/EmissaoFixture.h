@@ -9,7 +9,7 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"

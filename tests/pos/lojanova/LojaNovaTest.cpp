@@ -21,7 +21,7 @@
 #include "app/sessao/FrmLogin.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "finance/RegistroTelasFinanceiro.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"

@@ -5,7 +5,7 @@
 // row, committed together).
 #include "pos/PDVFixture.h"
 
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/core/Currency.h"

@@ -1,4 +1,4 @@
-#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/estoque/MovimentadorEstoque.h"
 
 #include <mutex>
 
