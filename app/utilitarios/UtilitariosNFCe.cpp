@@ -6,7 +6,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/NumerosGuardados.h"
+#include "app/documentos/NumerosGuardados.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"

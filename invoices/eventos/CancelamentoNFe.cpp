@@ -5,7 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"

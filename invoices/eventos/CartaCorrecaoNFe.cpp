@@ -3,7 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/TratamentoErros.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"

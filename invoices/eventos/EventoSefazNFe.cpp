@@ -1,7 +1,7 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"

@@ -3,7 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/NumerosGuardados.h"
+#include "app/documentos/NumerosGuardados.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"

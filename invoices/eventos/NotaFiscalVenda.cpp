@@ -3,7 +3,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"

@@ -1,7 +1,7 @@
 #include "invoices/modulo/DocumentoFiscalEmailVenda.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"

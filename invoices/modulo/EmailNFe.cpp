@@ -5,7 +5,7 @@
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"

@@ -3,7 +3,7 @@
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/PastasNFCe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/modulo/dmNFe.h"

@@ -5,7 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/NumerosGuardados.h"
+#include "app/documentos/NumerosGuardados.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"

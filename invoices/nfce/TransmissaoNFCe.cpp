@@ -3,7 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/RegistraPgtPDV.h"
 #include "finance/caixa/TransacaoDinheiro.h"

@@ -13,7 +13,7 @@
 #include "app/impostos/ImpostoItem.h"
 #include "invoices/composicao/RateioValor.h"
 #include "app/impostos/ItemVendaFiscal.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"

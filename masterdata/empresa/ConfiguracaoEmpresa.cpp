@@ -1,7 +1,7 @@
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 
 #include "masterdata/financeiro/PlanoContasPadrao.h"
-#include "app/utilitarios/NumerosGuardados.h"
+#include "app/documentos/NumerosGuardados.h"
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"

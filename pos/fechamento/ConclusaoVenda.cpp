@@ -8,7 +8,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "finance/caixa/TransacaoDinheiro.h"

@@ -5,7 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"

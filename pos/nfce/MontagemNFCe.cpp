@@ -9,7 +9,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/impostos/ClassificacaoReforma.h"
 #include "app/impostos/CompraItemFiscal.h"
-#include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/documentos/EmitenteEmpresa.h"
 #include "app/impostos/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/BandeiraCartao.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The sale screen's NFC-e set-up of the terminal: the receipt printer and the certificate's expiry
-// warning (the NFC-e folders: app/utilitarios/PastasNFCe.h).
+// warning (the NFC-e folders: app/documentos/PastasNFCe.h).
 #include <QString>
 
 class QDate;

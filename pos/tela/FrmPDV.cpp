@@ -11,7 +11,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/PastasNFCe.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/DeviceError.h"

@@ -10,7 +10,7 @@
 // error.
 #include "pos/cliente/ClienteRecord.h"
 
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"

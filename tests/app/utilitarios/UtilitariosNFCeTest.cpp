@@ -3,19 +3,15 @@
 #include "app/UtilitariosTestSupport.h"
 
 #include "app/configuracao/InfFile.h"
-#include "app/utilitarios/NumerosGuardados.h"
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/NumerosGuardados.h"
 #include "app/utilitarios/Utilitarios.h"
-#include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "support/BancoNoServidorDeTeste.h"
-#include "support/TempHome.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -339,23 +335,6 @@ TEST_F(UtilitariosNFCeTest, ReceiptOfMiscellaneousText)
     EXPECT_EQ(linhas, QStringList({"", "Mercado Bom Preço Ltda", "CNPJ: 12.345.678/0001-95 - IE: 123456",
                                    "Rua A, 10 - Centro - Curitiba - PR", "", "LEITURA X", "", "", "Total: 10,00", " ",
                                    " "}));
-}
-
-// The NFC-e folders a checkout creates: its log, like the program's own logs, is the user's alone.
-TEST(PastasNFCe, TheNFCeLogIsTheUsersAlone)
-{
-    tolv::test::TempHome home;
-    tolv::fiscal::TFiscalNFe nfe;
-    tolv::app::CriarPastasNFCe(nfe);
-    const QFileDevice::Permissions privada = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    for (const QString& pasta : {home.file(QStringLiteral("Log")), home.file(QStringLiteral("Log/NFCe"))}) {
-        SCOPED_TRACE(pasta.toStdString());
-        ASSERT_TRUE(QFileInfo(pasta).isDir());
-        EXPECT_EQ(QFileInfo(pasta).permissions() & (privada | QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther),
-                  privada);
-    }
-    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("NFCe/GERADAS"))).isDir());
 }
 
 } // namespace

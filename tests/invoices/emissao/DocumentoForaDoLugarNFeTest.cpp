@@ -8,7 +8,7 @@
 // A paused SEFAZ (108, 109) took nothing: the NF-e is issued in contingency. A receipt that lags at
 // 105 while SEFAZ's base holds the key is completed by the key.
 #include "EmissaoFixture.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"

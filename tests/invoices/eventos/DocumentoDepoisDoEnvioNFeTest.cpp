@@ -8,10 +8,10 @@
 // kept text; nothing is overwritten or deleted. A file that no longer holds the kept text is set
 // aside beside itself and the kept text takes its place.
 #include "invoices/eventos/EventosNFeFixture.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
 #include "app/configuracao/Criptografia.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "invoices/eventos/CancelamentoNFe.h"
 #include "invoices/eventos/CartaCorrecaoNFe.h"
 #include "invoices/lista/FrmNotaFiscal.h"

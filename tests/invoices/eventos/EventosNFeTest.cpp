@@ -4,7 +4,7 @@
 // sequence after the letters SEFAZ already has) and the disabling (field checks, the numbers in
 // use, the answers).
 #include "EventosNFeFixture.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 #include "support/FechamentoComoContado.h"
 
 #include "app/utilitarios/Utilitarios.h"

@@ -3,7 +3,7 @@
 // text receipt against the fake SEFAZ.
 #include "NFCeNotasFixture.h"
 #include "app/configuracao/InfFile.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"

@@ -5,7 +5,7 @@
 #include "NFCeDoisTerminais.h"
 
 #include "app/sessao/SegredosEmpresa.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "support/SegredosTeste.h"
 

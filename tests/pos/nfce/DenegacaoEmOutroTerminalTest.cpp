@@ -5,7 +5,7 @@
 #include "NFCeDoisTerminais.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "finance/caixa/RegistraPgtPDV.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "support/ConferenciaLivros.h"

@@ -8,9 +8,9 @@
 // SEFAZ does not know the key. A paused SEFAZ (108, 109) took nothing: the sale goes on in
 // contingency. A receipt that lags at 105 while SEFAZ's base holds the key is completed by the key.
 #include "NFCeFixture.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"

@@ -9,7 +9,7 @@
 
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/PastasNFCe.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"

@@ -6,7 +6,7 @@
 #include "NFCeFixture.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "invoices/nfce/CancelamentoNFCe.h"

@@ -3,7 +3,7 @@
 // SEFAZ on 127.0.0.1 over TLS (the accountant's mail on a loopback sink), its refusals, the XML
 // check and the reprint of the DANFCe through the NF-e data module's shared component.
 #include "pos/nfce/NFCeFixture.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 #include "support/PdfTools.h"
 #include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"

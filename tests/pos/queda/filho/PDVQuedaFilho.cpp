@@ -31,7 +31,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/PastasNFCe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"

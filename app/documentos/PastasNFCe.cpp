@@ -1,4 +1,4 @@
-#include "app/utilitarios/PastasNFCe.h"
+#include "app/documentos/PastasNFCe.h"
 
 #include "app/configuracao/InfFile.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"

@@ -1,4 +1,4 @@
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
 #include "platform/core/Errors.h"
 

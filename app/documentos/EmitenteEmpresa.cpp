@@ -1,4 +1,4 @@
-#include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/documentos/EmitenteEmpresa.h"
 
 #include "app/sessao/DadosEmpresa.h"
 #include "fiscal/model/NFe.h"

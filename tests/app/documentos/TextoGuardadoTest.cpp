@@ -1,7 +1,7 @@
 // The texts a sale keeps beside it, as stored and as read back: every reader gets the bytes that
 // were kept, the signed document is kept once (inside the processed one that holds it), and rows
 // written as plain texts by earlier versions read as they are.
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 
 #include "platform/core/Errors.h"
 

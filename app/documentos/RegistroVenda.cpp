@@ -1,10 +1,10 @@
-#include "app/utilitarios/RegistroVenda.h"
+#include "app/documentos/RegistroVenda.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/TextoGuardado.h"
+#include "app/documentos/TextoGuardado.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"

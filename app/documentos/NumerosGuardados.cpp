@@ -1,4 +1,4 @@
-#include "app/utilitarios/NumerosGuardados.h"
+#include "app/documentos/NumerosGuardados.h"
 
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/db/Field.h"
