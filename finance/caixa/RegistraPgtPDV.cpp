@@ -6,7 +6,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Currency.h"

@@ -11,7 +11,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/documentos/NumerosGuardados.h"
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 #include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
@@ -966,7 +966,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
         return;
     }
     // The instalment due on the issue day is settled here, with its cash taken into the open
-    // drawer, as the checkout takes it (app/utilitarios/QuitacaoParcela.h); without a drawer it
+    // drawer, as the checkout takes it (app/parcelas/QuitacaoParcela.h); without a drawer it
     // stays owed.
     const QDate emissao = FLinha.value(QStringLiteral("EMISSAO")).toDate();
     if (caixa > 0)

@@ -2,7 +2,7 @@
 // The billing of an NF-e without a window: the payment kind of the sale's form decides which
 // billing rows it takes (receivables in FIN_CTARECEBER for store credit, boleto and cheque; card
 // instalments in FIN_CARTAO for debit and credit cards), rows of another kind are removed when the
-// tab is refreshed, the instalments come from the form's plan (app/utilitarios/PlanoParcelas.h),
+// tab is refreshed, the instalments come from the form's plan (app/parcelas/PlanoParcelas.h),
 // and moving on checks that they add up to the NF-e total. The sale is passed as its VENDAS row;
 // the company and the user are the sessions'. Each generation and each deletion runs in one
 // transaction of its own.
@@ -74,7 +74,7 @@ public:
 
     // "Gerar": one receivable per instalment of the sale's form, every one of them open. The one due
     // on the day of issue is settled by the issue, in the transaction that takes its cash into an
-    // open drawer (app/utilitarios/QuitacaoParcela.h); a draft left or a document refused or denied
+    // open drawer (app/parcelas/QuitacaoParcela.h); a draft left or a document refused or denied
     // leaves it owed.
     TRetornoFaturamento GerarParcelasReceber(const db::Row& aVenda);
     // "Parcelar": one card instalment per instalment of the chosen card form, for the brand (ID of

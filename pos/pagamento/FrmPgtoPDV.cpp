@@ -6,7 +6,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 #include "platform/core/PontoDeControle.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"

@@ -11,7 +11,7 @@
 #include "support/OutroTerminalSegurando.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"

@@ -1,6 +1,6 @@
 #include "invoices/nfe/NFeTestSupport.h"
 
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "masterdata/financeiro/FrmCadFormaPagto.h"
 #include "platform/db/Transaction.h"

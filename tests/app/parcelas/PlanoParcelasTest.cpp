@@ -1,7 +1,7 @@
 // The instalment plan: the instalment cut to the cent with the cents left on the instalment the
 // form's "Centavos" names, the surcharge and the discount applied once, the minimum instalment and
 // the due day of the form.
-#include "app/utilitarios/PlanoParcelas.h"
+#include "app/parcelas/PlanoParcelas.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/utilitarios/QuitacaoParcela.h"
+#include "app/parcelas/QuitacaoParcela.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

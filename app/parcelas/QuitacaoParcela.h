@@ -15,7 +15,7 @@
 //   came with).
 // - Without an open shift there is no drawer to take it into: it is left open, as every other
 //   instalment is, with its whole value as balance and the column's default destination 'CAIXA'.
-#include "app/utilitarios/PlanoParcelas.h"
+#include "app/parcelas/PlanoParcelas.h"
 
 namespace tolv::db {
 class Transaction;

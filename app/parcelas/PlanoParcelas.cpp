@@ -1,4 +1,4 @@
-#include "app/utilitarios/PlanoParcelas.h"
+#include "app/parcelas/PlanoParcelas.h"
 
 namespace tolv::app {
 
