@@ -313,7 +313,7 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
     EXPECT_EQ(texto("edtCodigo"), QString());
 }
 
-TEST_F(FrmBalancoEstoqueTest, DISABLED_ClosingFailuresAreToldByWhereTheyHappened)
+TEST_F(FrmBalancoEstoqueTest, ClosingFailuresAreToldByWhereTheyHappened)
 {
     // A complete count with one product counted: closing adds the two others at 0, then posts.
     struct Caso

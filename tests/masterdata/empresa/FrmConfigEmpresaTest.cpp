@@ -121,7 +121,7 @@ protected:
     int reaplicacoes = 0;
 };
 
-TEST_F(FrmConfigEmpresaTest, DISABLED_SecretsAreStoredSealedAndShownMasked)
+TEST_F(FrmConfigEmpresaTest, SecretsAreStoredSealedAndShownMasked)
 {
     // A value of the older scrambled form reads, and the save writes it again sealed.
     const QString smtp = app::TCriptografia::Criptografar(QStringLiteral("senha antiga"));
