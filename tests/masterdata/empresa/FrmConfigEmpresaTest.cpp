@@ -427,9 +427,11 @@ TEST_F(FrmConfigEmpresaTest, SaveWritesThisTerminalOfThisCompanyAndTakesEffectAt
     ASSERT_EQ(form->QryTerminal.value(QStringLiteral("EMPRESA")).toInt(), 1);
     escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
     digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("LOJA UM LTDA"));
+    presenter.clear();
     form->btnGravarClick();
 
     EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Sucesso|Configurações gravadas.")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 ORDER BY EMPRESA"),
                      {terminal}),
               (QStringList{QStringLiteral("1|PDV"), QStringLiteral("2|ESCPOS")}));
