@@ -610,7 +610,7 @@ TEST_F(TransmitirEditorTest, ContingencyNFeOpensWithOnlyTransmit)
 // sale billed in store-credit instalments with a carrier; the second a return of goods coming in,
 // with its referenced key, freight and insurance; the third a credit card sale. (The seller is
 // kept with the sale but goes into no field of the document.)
-TEST_F(TransmitirEditorTest, DISABLED_EveryFieldTypedInTheEditorIsInTheIssuedXml)
+TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
 {
     const QString cnpjCliente = cnpjValido(QStringLiteral("343536370001"));
     const QString cnpjTransportadora = cnpjValido(QStringLiteral("606462880001"));
