@@ -404,6 +404,26 @@ BENCHMARK(BM_NFCeFechamentoRetentadoComDocumentosGuardados)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The fixture's sale cut down to its first items while a benchmark runs: the items past them wait
+// in another sale (an open one of its own), and come back at the end.
+struct VendaDeItens
+{
+    db::Database& banco;
+    VendaDeItens(db::Database& aBanco, int aItens) : banco(aBanco)
+    {
+        executar(banco, QStringLiteral("UPDATE OR INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO') "
+                                       "MATCHING (CODIGO)"));
+        executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(aItens));
+        executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(aItens * 5));
+    }
+    ~VendaDeItens()
+    {
+        executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
+        executar(banco, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
+        executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
+    }
+};
+
 // What a sale keeps of its authorised NFC-e beside it (VENDAS_DOCUMENTO_REGISTRO), in bytes per sale,
 // for a sale of 4 and of 100 items: "guardados" what the row holds; "textos_inteiros" the signed and
 // the authorised documents as their files hold them, which is what the row held when it kept each
@@ -413,12 +433,7 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
     LojaNFCe& l = loja();
     const int itens = int(state.range(0));
     db::Database& banco = app::dmConexao().DBConexao();
-    // The items past the first ones wait in another sale (an open one of its own) while this one is
-    // issued.
-    executar(banco, QStringLiteral("UPDATE OR INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO') "
-                                   "MATCHING (CODIGO)"));
-    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(itens));
-    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(itens * 5));
+    const VendaDeItens venda(banco, itens);
     double guardados = 0;
     double inteiros = 0;
     int vendas = 0;
@@ -444,9 +459,6 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
-    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
-    executar(banco, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
-    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
     state.counters["itens"] = itens;
     state.counters["guardados"] = vendas > 0 ? guardados / vendas : 0;
     state.counters["textos_inteiros"] = vendas > 0 ? inteiros / vendas : 0;
@@ -512,10 +524,7 @@ void BM_NFCeEsperaSobreEnvioSimples(benchmark::State& state)
     LojaNFCe& l = loja();
     const int itens = int(state.range(0));
     db::Database& banco = app::dmConexao().DBConexao();
-    executar(banco, QStringLiteral("UPDATE OR INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO') "
-                                   "MATCHING (CODIGO)"));
-    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(itens));
-    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(itens * 5));
+    const VendaDeItens venda(banco, itens);
     const auto descartarConexoes = [&] {
         while (l.internet.waitForNewConnection(0))
             delete l.internet.nextPendingConnection();
@@ -553,9 +562,6 @@ void BM_NFCeEsperaSobreEnvioSimples(benchmark::State& state)
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
-    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
-    executar(banco, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
-    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
     const double n = std::max(1, voltas);
     state.counters["itens"] = itens;
     state.counters["envio_ms"] = envio / n / 1e6;

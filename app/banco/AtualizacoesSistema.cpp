@@ -67,6 +67,9 @@
 // Step 94 keeps on a purchase item what the note bills for it beyond its line (its unit cost's
 // share of the charges), whether its sale price was typed in the purchase grid, and what its
 // posting entered in stock (product, quantity, unit value), which the reversal takes back out.
+// Steps 95 and 96 keep a version of the company's settings (VERSAO_CONFIG) that every change of
+// the company's row moves but a number's draw, so a terminal reads its settings again before a
+// document only when they changed.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -177,6 +180,8 @@ const Passo Passos[] = {
     {91, "O QUE CADA DOCUMENTO CONTA NOS NÚMEROS DO DONO E DO CAIXA", Procedures},
     {92, "BAIXA DE TÍTULOS SÓ NAS CONTAS DA EMPRESA", Procedures},
     {94, "CUSTO, PREÇO DIGITADO E BAIXA DO ITEM DA COMPRA", Linhas},
+    {95, "VERSÃO DAS CONFIGURAÇÕES DA EMPRESA", Linhas},
+    {96, "O SORTEIO DE UM NÚMERO NÃO MUDA A VERSÃO DAS CONFIGURAÇÕES", Linhas},
 };
 
 QString Script(int versao)

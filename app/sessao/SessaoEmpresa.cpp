@@ -199,11 +199,12 @@ void TSessaoEmpresa::RecarregarTerminais()
               .arg(QString::number(FDadosEmpresa.EMPRESA), QString::number(FTerminaisDisponiveis.size())));
 }
 
-// One cheap read in one read transaction tells whether the company's row or its terminals' rows
-// changed since the session read them (the record versions the engine keeps for every row, the
-// terminals' count, and which database and attachment they come from); only then are they read
-// again, in that same transaction. The number counters of the company's row move its version too,
-// so the reading after a document whose number was drawn is a full one.
+// One cheap read in one read transaction tells whether the company's settings or its terminals'
+// rows changed since the session read them (the settings' version, VERSAO_CONFIG, that every change
+// of the company's row moves but a number's draw; the record versions the engine keeps for the
+// terminals' rows, their count; and which database and attachment they come from); only then are
+// they read again, in that same transaction. The number counters the session holds are not kept
+// current by this: the draws read them from the row.
 void TSessaoEmpresa::RecarregarEmpresa()
 {
     if (!EmpresaSelecionada())
@@ -213,7 +214,7 @@ void TSessaoEmpresa::RecarregarEmpresa()
     EmLeituraPropria(banco, [&](db::Transaction& transacao) {
         // The mark first, then the rows: a change saved between the two is read again next time.
         db::Query q(banco, transacao,
-                    QStringLiteral("SELECT E.RDB$RECORD_VERSION, CURRENT_CONNECTION, RDB$GET_CONTEXT('SYSTEM', 'DB_NAME'), "
+                    QStringLiteral("SELECT COALESCE(E.VERSAO_CONFIG, 0), CURRENT_CONNECTION, RDB$GET_CONTEXT('SYSTEM', 'DB_NAME'), "
                                    "(SELECT COUNT(*) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA), "
                                    "(SELECT SUM(T.RDB$RECORD_VERSION) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA), "
                                    "(SELECT MAX(T.RDB$RECORD_VERSION) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA) "

@@ -172,28 +172,41 @@ bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao)
     return TemPermissaoTela(FCodigoFuncionalidade, ATipoPermissao);
 }
 
+namespace {
+
+// The user as the database holds it now: blocked, deactivated or deleted on another terminal since
+// the login stops here, in words, under the screen's name. Read once per check.
+bool UsuarioEmVigor(const QString& ATela)
+{
+    const auto recusa = RecusaUsuario();
+    if (!recusa)
+        return true;
+    try {
+        TSistemaMensagens::Erro(*recusa, ATela);
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao, const QString& AAcao)
 {
-    if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR") || RecusaUsuario()
-        || TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
+    if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR"))
         return ExigirPermissao(ATipoPermissao);
     const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+    if (!UsuarioEmVigor(tela))
+        return false;
+    if (TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
+        return true;
     ExibirMensagem(MensagemSemPermissaoAcao(ATipoPermissao, AAcao, tela), QStringLiteral("ERRO"));
     return false;
 }
 
 bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)
 {
-    // The user as the database holds it now: blocked, deactivated or deleted on another terminal
-    // since the login stops here, in words.
-    if (const auto recusa = RecusaUsuario()) {
-        const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
-        try {
-            TSistemaMensagens::Erro(*recusa, tela);
-        } catch (...) {
-        }
+    if (!UsuarioEmVigor(TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem()))
         return false;
-    }
     if (TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
         return true;
     if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR"))

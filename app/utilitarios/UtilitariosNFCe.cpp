@@ -113,9 +113,11 @@ int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QStri
     QElapsedTimer emConflito;
     for (int tentativa = 1;; ++tentativa) {
         try {
-            // Increment and read are one statement: two terminals never get the same number.
+            // Increment and read are one statement: two terminals never get the same number. A
+            // counter's move is no change of the settings: VERSAO_CONFIG = -1 keeps their version
+            // (the company row's trigger), so no session reads them again for it.
             db::Query q(ATransacao.database(), ATransacao,
-                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = %1 + 1 "
+                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = %1 + 1, VERSAO_CONFIG = -1 "
                                        "WHERE EMPRESA = :EMPRESA RETURNING %1, %2")
                             .arg(aColuna, aColunaSerie));
             q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
@@ -156,7 +158,8 @@ int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QStri
     if (const auto guardado = TNumerosGuardados::MaiorAcima(ATransacao, aIDLoja, aTipoNF, serie, numero - 1)) {
         numero = guardado->Numero + 1;
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :NUMERO WHERE EMPRESA = :EMPRESA").arg(aColuna));
+                    QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :NUMERO, VERSAO_CONFIG = -1 WHERE EMPRESA = :EMPRESA")
+                        .arg(aColuna));
         q.setInt(QStringLiteral("NUMERO"), numero);
         q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
         q.execute();
@@ -175,7 +178,7 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
 bool TUtilitarios::DevolverNumeroNFCe(db::Transaction& ATransacao, int aIDLoja, int aNumero)
 {
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA - 1 "
+                QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA - 1, VERSAO_CONFIG = -1 "
                                "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA = :NUMERO"));
     q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
     q.setInt(QStringLiteral("NUMERO"), aNumero);

@@ -391,8 +391,9 @@ void TFrmBalancoEstoque::Progresso(int AFeitos, int ATotal)
 template <typename F>
 bool TFrmBalancoEstoque::Postar(const QString& AMensagemEspera, F&& APostagem, const QString& AMensagemFalha)
 {
-    // The posting's own failure is told as such and followed by AMensagemFalha, like a count
-    // without items; any other failure (the uncounted products, the count's header) by its kind.
+    // The posting's own failure (the count's status, its uncounted products and the stock moves, in
+    // one transaction) is told as such and followed by AMensagemFalha, like a count without items;
+    // any other failure by its kind.
     bool ok = false;
     bool mostrarFalha = true;
     TSistemaMensagens::MsgEsperar(ProcessoEmAndamento, AMensagemEspera, true);

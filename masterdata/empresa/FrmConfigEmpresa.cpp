@@ -942,6 +942,7 @@ void TFrmConfigEmpresa::btnGravarClick()
         app::dmConexao().InicializarTerminal();
         // After the session holds the saved row: the NF-e module reads its settings from there.
         TConfiguracaoEmpresa::ReaplicarNFe();
+        app::TSistemaMensagens::Sucesso(QStringLiteral("Configurações gravadas."), Titulo);
     } catch (const std::exception& erro) {
         // Saved: what could not be applied on this computer is said as it is, never as a failed save.
         app::TSistemaMensagens::LogarExcecao(erro, Titulo);

@@ -73,11 +73,16 @@ const QString SqlCalcularVenda = QStringLiteral(
     "FROM VENDAS_ITENS\n"
     "WHERE CODIGO = :ID");
 
-// The sums with the sale's surcharge and whether the sale has its row, in one statement.
+// The sums with the sale's surcharge, whether the sale has its row and whether it has card rows or
+// titles (whose forms may change its total), in one statement.
 const QString SqlTotaisVenda = QString(SqlCalcularVenda)
                                    .replace(QStringLiteral("\nFROM VENDAS_ITENS\n"),
                                             QStringLiteral(",\n       (SELECT V.VALORACRESCIMO FROM VENDAS V WHERE V.CODIGO = :ID) AS VALORACRESCIMO,\n"
-                                                           "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID) AS VENDAS\n"
+                                                           "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID) AS VENDAS,\n"
+                                                           "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID AND (\n"
+                                                           "          EXISTS (SELECT 1 FROM FIN_CARTAO C WHERE C.EMPRESA = V.EMPRESA AND C.IDVENDA = V.CODIGO) OR\n"
+                                                           "          EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.EMPRESA = V.EMPRESA AND R.IDVENDA = V.CODIGO)))\n"
+                                                           "         AS COM_FORMAS\n"
                                                            "FROM VENDAS_ITENS\n"));
 
 // The discount is the items' own, recomputed whole every time.
@@ -602,7 +607,11 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     if (somas.field(QStringLiteral("VENDAS")).asInt() == 0)
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
     const core::Currency acrescimo = somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency();
-    const TAjusteFormas formas = TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda);
+    // The forms' rates are read only for a sale that has card rows or titles: an item typed before
+    // any payment waits for no further query.
+    const TAjusteFormas formas = somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0
+                                     ? TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda)
+                                     : TAjusteFormas();
     const core::Currency desconto =
         qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency()) + formas.Desconto;
     const core::Currency total = (produtos + acrescimo + formas.Acrescimo - desconto).rounded(2);

@@ -15,8 +15,6 @@
 #include "fiscal/model/BandeiraCartao.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
-#include "fiscal/model/NFeValidarRegras.h"
-#include "fiscal/model/NFeXmlReader.h"
 #include "fiscal/model/TotaisNFe.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
@@ -30,7 +28,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DataHoraFiscal.h"
-#include "platform/toolkit/FusoHorario.h"
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/AjusteFormasPagamento.h"
@@ -581,23 +578,10 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
 void TNFCeService::ConferirRegrasNFCe()
 {
     // MontarNFCe has just written the document (GerarXML): the rules read that very text, the one
-    // that is signed and sent (each amount at the decimals the layout gives it), read back, as
-    // NotaFiscal::ValidarRegrasdeNegocios reads the model written once more.
+    // that is signed and sent, never a second writing of the model.
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
-    fiscal::TConfiguracoesNFe& configuracoes = FiscalNFe.Configuracoes();
-    fiscal::TNFe escrita;
-    fiscal::TNFeXmlReader leitor(&escrita);
-    leitor.SetArquivo(nota.XMLOriginal());
-    leitor.LerXml();
-    fiscal::TNFeValidarRegras regras(escrita);
-    regras.VersaoDF = configuracoes.Geral().VersaoDF;
-    regras.Ambiente = configuracoes.WebServices().Ambiente;
-    regras.tpEmis = configuracoes.Geral().FormaEmissaoCodigo();
-    regras.CodigoUF = configuracoes.WebServices().UFCodigo();
-    regras.UF = configuracoes.WebServices().UF();
-    if (!regras.Validar(
-            toolkit::DataHoraAtualDFe(configuracoes.WebServices().TimeZoneConf, configuracoes.WebServices().UF())))
-        Parar(regras.Erros().trimmed());
+    if (!nota.ValidarRegrasdeNegocios(nota.XMLOriginal()))
+        Parar(nota.ErroRegrasdeNegocios().trimmed());
 }
 
 } // namespace tolv::pos

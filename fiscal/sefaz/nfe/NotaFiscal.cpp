@@ -298,10 +298,15 @@ bool NotaFiscal::VerificarAssinatura()
 
 bool NotaFiscal::ValidarRegrasdeNegocios()
 {
-    TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
     // The rules read the document as it will be sent: the model written as XML (each amount at the
     // decimals the layout gives it) and read back, not the model's four-decimal figures.
-    const QString xml = EscreverModelo();
+    return ValidarRegrasdeNegocios(EscreverModelo());
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios(const QString& AXMLEscrito)
+{
+    TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
+    const QString& xml = AXMLEscrito;
     TNFe escrita;
     TNFeXmlReader leitor(&escrita);
     leitor.SetArquivo(xml);

@@ -72,6 +72,8 @@ public:
     void Validar();
     bool VerificarAssinatura();
     bool ValidarRegrasdeNegocios();
+    // The same rules over the document as already written (GerarXML's text), when it is in hand.
+    bool ValidarRegrasdeNegocios(const QString& AXMLEscrito);
     // Reads the text into the model (raises when it cannot); true.
     bool LerXML(const QString& AXML);
 

@@ -130,6 +130,8 @@ protected:
     ServidorHttpTeste servidor{[this](const QByteArray& caminho) {
         if (caminho == "/pacote.zip")
             return RespostaHttp{200, pacoteServido, "application/zip"};
+        if (caminho == "/nao-existe.zip")
+            return RespostaHttp{404, "não encontrado"};
         return RespostaHttp{statusServido, versaoServida};
     }};
     static int modo(const QString& caminho)
@@ -271,7 +273,7 @@ TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
 // https on the update server (http to another machine, a file, another host, no host at all), a
 // digest that is malformed or does not match the package: refused in words, the updater never
 // started, from the check after login and from the screen alike.
-TEST_F(AtualizacaoFixture, DISABLED_PacoteForaDoServidorOuComDigestoErradoEhRecusado)
+TEST_F(AtualizacaoFixture, PacoteForaDoServidorOuComDigestoErradoEhRecusado)
 {
     criarUpdater();
     const QByteArray local = servidor.url(QStringLiteral("/pacote.zip")).toUtf8();
@@ -385,7 +387,7 @@ TEST_F(AtualizacaoFixture, PacoteComDigestoEhConferidoEEntregueJaBaixado)
 
 // A cashier logging in with an update pending is not offered it (nothing is even asked of the
 // server); the administrator is.
-TEST_F(AtualizacaoFixture, DISABLED_CaixaSemDireitoDeInstalarNaoRecebeAOferta)
+TEST_F(AtualizacaoFixture, CaixaSemDireitoDeInstalarNaoRecebeAOferta)
 {
     criarUpdater();
     db::Database& banco = administrador->modulo.DBConexao();
@@ -393,8 +395,8 @@ TEST_F(AtualizacaoFixture, DISABLED_CaixaSemDireitoDeInstalarNaoRecebeAOferta)
         db::Transaction t(banco);
         t.start();
         db::Query q(banco, t,
-                    QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
-                                   "VALUES (5, 'Caixa', 'caixa', 'x', 'USUARIO', 1, 'SIM')"));
+                    QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, ATIVO) "
+                                   "VALUES (5, 'Caixa', 'caixa', 'x', 'USUARIO', 'SIM')"));
         q.execute();
         t.commit();
     }

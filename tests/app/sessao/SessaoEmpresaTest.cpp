@@ -2,6 +2,7 @@
 #include "app/SessaoTestSupport.h"
 
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 
 #include <QSet>
@@ -106,7 +107,9 @@ TEST_F(SessaoEmpresaTest, RecordFieldsAndTableColumnsAgree)
     for (const QString& coluna : colunasDoRegistro<TDadosEmpresa>())
         EXPECT_TRUE(empresa.contains(coluna) || ColunasDeAtualizacao.contains(coluna)) << coluna.toStdString();
     for (const QString& coluna : empresa)
-        EXPECT_TRUE(colunasDoRegistro<TDadosEmpresa>().contains(coluna)) << coluna.toStdString();
+        // (the settings' version is no setting: the session reads it apart, as its mark)
+        EXPECT_TRUE(colunasDoRegistro<TDadosEmpresa>().contains(coluna) || coluna == QLatin1String("VERSAO_CONFIG"))
+            << coluna.toStdString();
 
     const QStringList terminal = colunasDaTabela(QStringLiteral("CONFIG_TERMINAIS"));
     const QStringList campos = colunasDoRegistro<TDadosTerminal>();
@@ -401,6 +404,25 @@ TEST_F(SessaoEmpresaTest, ReadingAgainTakesEveryKindOfChange)
         SessaoEmpresa().RecarregarEmpresa();
         EXPECT_EQ(estado(), QString::fromLatin1(c.depois));
     }
+
+    // Numbers drawn on the other terminal change no setting: nothing is read again for them (the
+    // session's counters stay as it read them), and the next change of a setting is read as ever.
+    const int nfce = SessaoEmpresa().DadosEmpresa().NFCE_SEQUENCIA;
+    const int nfe = SessaoEmpresa().DadosEmpresa().NFE_SEQUENCIA;
+    {
+        tolv::db::Transaction t(*outroTerminal);
+        t.start();
+        EXPECT_EQ(tolv::app::TUtilitarios::GetNumeroNFCe(t, 1), nfce + 1);
+        EXPECT_EQ(tolv::app::TUtilitarios::GetNumeroNFe(t, 1), nfe + 1);
+        t.commit();
+    }
+    SessaoEmpresa().RecarregarEmpresa();
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFCE_SEQUENCIA, nfce);
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFE_SEQUENCIA, nfe);
+    noOutro({"UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000002' WHERE EMPRESA = 1"});
+    SessaoEmpresa().RecarregarEmpresa();
+    EXPECT_EQ(estado(), QStringLiteral("000002||CAIXA02:0 CAIXA03:1|0"));
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFCE_SEQUENCIA, nfce + 1);
     outroTerminal->disconnect();
 
     // Another database with the very same history (a copy, a restore) is read in full.

@@ -205,7 +205,7 @@ TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)
 
 // A title written elsewhere while the screen is open (a purchase's duplicates) is listed as soon as
 // the screen comes back into view (its tab chosen again), the current title staying current.
-TEST_F(FrmContasTest, DISABLED_PagarListaOTituloNovoAoVoltarATela)
+TEST_F(FrmContasTest, PagarListaOTituloNovoAoVoltarATela)
 {
     TFrmContaPagar frm;
     frm.show();
@@ -213,7 +213,8 @@ TEST_F(FrmContasTest, DISABLED_PagarListaOTituloNovoAoVoltarATela)
     frm.hide();
     pagar(99, 1, 2, "NOVO", "2027-01-05");
     frm.show();
-    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"NOVO", "P3-A", "P1-B", "P2-A", "P1-A"}));
+    // in the list's order, the latest due date first
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"P3-A", "P1-B", "NOVO", "P2-A", "P1-A"}));
     EXPECT_EQ(frm.QryCarteira.value("DOCUMENTO").toString(), "P2-A");
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" # ").toStdString();
 }

@@ -1147,9 +1147,10 @@ TEST_F(ImpostosDaLeiNFeTest, BaseDoICMSComFreteESeguro)
 }
 
 // ICMS-ST of a sale to São Paulo at São Paulo's 18 %, less the item's own 12 %: from the product's
-// margin, or the terminal's when the product keeps none (whatever CALCULA_ST says); without any
-// margin the item is refused naming the product's field.
-TEST_F(ImpostosDaLeiNFeTest, DISABLED_SubstituicaoPelaMargemDoProdutoOuDoTerminal)
+// margin, or the terminal's when the product keeps none (whatever CALCULA_ST says), adjusted between
+// the states ((1 + margin) × (1 − 12 %) / (1 − 18 %) − 1); without any margin the item is refused
+// naming the product's field.
+TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemDoProdutoOuDoTerminal)
 {
     produtoEditor(91, 10);
     try {
@@ -1165,8 +1166,8 @@ TEST_F(ImpostosDaLeiNFeTest, DISABLED_SubstituicaoPelaMargemDoProdutoOuDoTermina
     {
         const char* caso;
         const char* margemProduto;
-        const char* margem;
-    } casos[] = {{"the terminal's margin as the default", "0", "40"}, {"the product's own margin", "30", "30"}};
+        const char* margem; // adjusted
+    } casos[] = {{"the terminal's margin as the default", "0", "50,2439"}, {"the product's own margin", "30", "39,5122"}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_ICMS1 = :P0 WHERE CODIGO = 91"), {d(k.margemProduto).toDouble()});
@@ -1321,7 +1322,7 @@ protected:
     }
 };
 
-TEST_F(AbaAliquotasNFeTest, DISABLED_ReducaoMargemEFundoDaAbaChegamAoXML)
+TEST_F(AbaAliquotasNFeTest, ReducaoMargemEFundoDaAbaChegamAoXML)
 {
     const struct
     {
@@ -1376,7 +1377,11 @@ TEST_F(AbaAliquotasNFeTest, DISABLED_ReducaoMargemEFundoDaAbaChegamAoXML)
         EXPECT_EQ(t.vBCST, baseST);
         EXPECT_EQ(t.vST, vST);
         EXPECT_EQ(t.vFCP, fcp);
-        EXPECT_EQ(t.vNF, Currency(100) + vST);
+        // the fund on the ST base, less the item's own
+        const Currency fcpST = st ? porcento(baseST, k.aba.fcp) - fcp : Currency();
+        EXPECT_EQ(icms.vFCPST, fcpST);
+        EXPECT_EQ(t.vFCPST, fcpST);
+        EXPECT_EQ(t.vNF, Currency(100) + vST + fcpST);
         EXPECT_EQ(total(venda), t.vNF);
         valido();
     }

@@ -608,9 +608,9 @@ TEST_F(TransmitirEditorTest, ContingencyNFeOpensWithOnlyTransmit)
 // Every field the editor offers, typed on its pages as the user goes through them, saved with F2,
 // issued with F3 against the fake SEFAZ and read back from the issued XML. The first NF-e is a
 // sale billed in store-credit instalments with a carrier; the second a return of goods coming in,
-// with its referenced key, freight and insurance; the third a credit card sale. (The seller is
+// with its referenced key (its freight and insurance typed give way to the referenced NF-e's); the third a credit card sale. (The seller is
 // kept with the sale but goes into no field of the document.)
-TEST_F(TransmitirEditorTest, DISABLED_EveryFieldTypedInTheEditorIsInTheIssuedXml)
+TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
 {
     const QString cnpjCliente = cnpjValido(QStringLiteral("343536370001"));
     const QString cnpjTransportadora = cnpjValido(QStringLiteral("606462880001"));
@@ -722,17 +722,20 @@ TEST_F(TransmitirEditorTest, DISABLED_EveryFieldTypedInTheEditorIsInTheIssuedXml
         digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("10,00"));
         digitar(filho<QLineEdit>(frm, "edtSeguro"), QStringLiteral("0,04"));
         ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_FRETE, VLR_SEGURO, TOTAL_NF FROM VENDAS WHERE CODIGO = :P0"), {kDevolucao}),
+                  QStringList{QStringLiteral("0|0|50")});
     }
     conferir(xmlEmitido(kDevolucao),
              {
                  {"finalidade devolucao", "ide/finNFe", QStringLiteral("4")},
                  {"operacao de entrada", "ide/tpNF", QStringLiteral("0")},
                  {"chave referenciada", "NFref/refNFe", referenciada},
-                 {"frete", "ICMSTot/vFrete", QStringLiteral("10.00")},
-                 {"seguro", "ICMSTot/vSeg", QStringLiteral("0.04")},
-                 {"frete no item", "det1/vFrete", QStringLiteral("10.00")},
-                 {"seguro no item", "det1/vSeg", QStringLiteral("0.04")},
-                 {"total com frete e seguro", "ICMSTot/vNF", QStringLiteral("60.04")},
+                 // the return of an NF-e kept here carries the freight and insurance its items held in
+                 // it (none), whatever was typed
+                 {"frete da nota referenciada", "ICMSTot/vFrete", QStringLiteral("0.00")},
+                 {"seguro da nota referenciada", "ICMSTot/vSeg", QStringLiteral("0.00")},
+                 {"item sem frete", "det1/vFrete", QStringLiteral("<ausente>")},
+                 {"total dos itens", "ICMSTot/vNF", QStringLiteral("50.00")},
                  {"devolucao sem pagamento", "detPag/tPag", QStringLiteral("90")},
                  {"valor sem pagamento", "detPag/vPag", QStringLiteral("0.00")},
              });

@@ -313,9 +313,10 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
     EXPECT_EQ(texto("edtCodigo"), QString());
 }
 
-TEST_F(FrmBalancoEstoqueTest, DISABLED_ClosingFailuresAreToldByWhereTheyHappened)
+TEST_F(FrmBalancoEstoqueTest, AFailureAnywhereInTheClosingIsThePostingsAndCancelsIt)
 {
-    // A complete count with one product counted: closing adds the two others at 0, then posts.
+    // A complete count with one product counted: closing adds the two others at 0, then posts, in
+    // one transaction; a failure at either step is the posting's, told with the operation cancelled.
     struct Caso
     {
         const char* gatilho; // a trigger failing one step of the closing
@@ -324,7 +325,8 @@ TEST_F(FrmBalancoEstoqueTest, DISABLED_ClosingFailuresAreToldByWhereTheyHappened
     const Caso casos[] = {
         {"CREATE TRIGGER FALHA FOR BALANCO_ESTOQUE_ITENS BEFORE INSERT AS BEGIN "
          "IF (NEW.QTD_NOVO = 0) THEN NEW.QTD_NOVO = 1 / 0; END",
-         {QStringLiteral("ERRO|Erro no banco de dados: ")}},
+         {QStringLiteral("ERRO|Erro ao atualizar estoque do balanço: "),
+          QStringLiteral("ERRO|Erro ao atualizar estoque. Operação cancelada.")}},
         {"CREATE TRIGGER FALHA FOR MOV_ESTOQUE BEFORE INSERT AS BEGIN NEW.QUANTIDADE = 1 / 0; END",
          {QStringLiteral("ERRO|Erro ao atualizar estoque do balanço: "),
           QStringLiteral("ERRO|Erro ao atualizar estoque. Operação cancelada.")}},

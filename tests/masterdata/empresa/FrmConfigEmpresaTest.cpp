@@ -8,6 +8,8 @@
 #include "support/TokenSoftHsm.h"
 
 #include "app/configuracao/Criptografia.h"
+#include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 #include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
@@ -121,9 +123,10 @@ protected:
     int reaplicacoes = 0;
 };
 
-TEST_F(FrmConfigEmpresaTest, DISABLED_SecretsAreStoredSealedAndShownMasked)
+TEST_F(FrmConfigEmpresaTest, SecretsAreStoredSealedAndShownMasked)
 {
-    // A value of the older scrambled form reads, and the save writes it again sealed.
+    // A value of the older scrambled form reads. With no check value of the key yet and nothing
+    // proving that this key wrote it, the save leaves it as it is; what is typed is sealed.
     const QString smtp = app::TCriptografia::Criptografar(QStringLiteral("senha antiga"));
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SENHA = :P0 WHERE EMPRESA = 1"), {smtp});
     abrir();
@@ -135,18 +138,16 @@ TEST_F(FrmConfigEmpresaTest, DISABLED_SecretsAreStoredSealedAndShownMasked)
     digitar(form->EditSenhaA1, QStringLiteral("s3nh@ do A1"));
     form->btnGravarClick();
     EXPECT_TRUE(form->isHidden());
-    for (const char* coluna : {"NFE_CERTIFICADO_SENHA", "EMAIL_SENHA"}) {
-        const QString guardado = empresa1(QString::fromLatin1(coluna));
-        EXPECT_TRUE(guardado.startsWith(QStringLiteral("G1:"))) << coluna << " " << guardado.toStdString();
-        EXPECT_FALSE(guardado.contains(QStringLiteral("senha"))) << coluna;
-    }
+    const QString certificado = empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA"));
+    EXPECT_TRUE(certificado.startsWith(QStringLiteral("G1:"))) << certificado.toStdString();
+    EXPECT_FALSE(certificado.contains(QStringLiteral("senha")));
+    EXPECT_EQ(empresa1(QStringLiteral("EMAIL_SENHA")), smtp);
     EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), QStringLiteral("<null>"));
     app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
     EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
     EXPECT_EQ(segredos.SenhaEmail, QStringLiteral("senha antiga"));
 
     // Sealed values left alone are kept byte for byte.
-    const QString certificado = empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA"));
     abrir();
     EXPECT_EQ(form->EditSenhaA1->text(), QStringLiteral("s3nh@ do A1"));
     digitar(form->EditCSC, QStringLiteral("0123456789ABCDEF"));
@@ -156,6 +157,30 @@ TEST_F(FrmConfigEmpresaTest, DISABLED_SecretsAreStoredSealedAndShownMasked)
     segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
     EXPECT_EQ(segredos.CSC, QStringLiteral("0123456789ABCDEF"));
     EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
+}
+
+// Once the database's check value is this terminal's key (recorded by a save when nothing was stored
+// yet), a value of the older form is written again sealed by the next save, and still reads.
+TEST_F(FrmConfigEmpresaTest, AProvenKeySealsAValueOfTheOlderFormOnSave)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SENHA = NULL, NFE_CERTIFICADO_SENHA = NULL, "
+                            "NFCE_CSC = NULL WHERE EMPRESA = 1"));
+    abrir();
+    digitar(form->EditCSC, QStringLiteral("0123456789ABCDEF"));
+    form->btnGravarClick();
+    ASSERT_TRUE(form->isHidden());
+    ASSERT_TRUE(app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
+        return app::TChaveSegredos::Situacao(t) == app::TSituacaoChaveSegredos::Confere;
+    }));
+
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SENHA = :P0 WHERE EMPRESA = 1"),
+             {app::TCriptografia::Criptografar(QStringLiteral("senha antiga"))});
+    abrir();
+    EXPECT_EQ(form->EditSenhaEmail->text(), QStringLiteral("senha antiga"));
+    form->btnGravarClick();
+    const QString smtp = empresa1(QStringLiteral("EMAIL_SENHA"));
+    EXPECT_TRUE(smtp.startsWith(QStringLiteral("G1:"))) << smtp.toStdString();
+    EXPECT_EQ(app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa()).SenhaEmail, QStringLiteral("senha antiga"));
 }
 
 TEST_F(FrmConfigEmpresaTest, TerminalWithAnotherKeyShowsNoSecretAndSavesNone)
@@ -402,9 +427,11 @@ TEST_F(FrmConfigEmpresaTest, SaveWritesThisTerminalOfThisCompanyAndTakesEffectAt
     ASSERT_EQ(form->QryTerminal.value(QStringLiteral("EMPRESA")).toInt(), 1);
     escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
     digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("LOJA UM LTDA"));
+    presenter.clear();
     form->btnGravarClick();
 
     EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Sucesso|Configurações gravadas.")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 ORDER BY EMPRESA"),
                      {terminal}),
               (QStringList{QStringLiteral("1|PDV"), QStringLiteral("2|ESCPOS")}));

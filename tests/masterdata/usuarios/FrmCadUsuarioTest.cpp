@@ -239,21 +239,19 @@ TEST_F(FrmCadUsuarioTest, SavingNotBlockedClearsTheFailedLoginsAndTheLoginSuccee
     EXPECT_TRUE(login(QStringLiteral("joao"), QStringLiteral("x")));
 }
 
-// The register was opened before the login blocked the user (its list still says "Não"): saved as
+// The register was put in edit before the login blocked the user (it still shows "Não"): saved as
 // shown, it writes the unblock it reports, and the user logs in again.
-TEST_F(FrmCadUsuarioTest, DISABLED_ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
+TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
 {
     const auto anterior = tolv::app::TServicoLogin::DefinirEspera([](int) {});
+    editar(5);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(login(QStringLiteral("joao"), QStringLiteral("errada")));
     ASSERT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 5")), QStringLiteral("SIM"));
-
-    editar(5);
     EXPECT_TRUE(frm->rgBloqueado->buttons().at(1)->isChecked()); // "Não", as read before the block
     presenter.clear();
     frm->ExecutarSalvar();
-    EXPECT_TRUE(mensagens().join(QStringLiteral(" / ")).contains(QStringLiteral("Registro alterado com sucesso!")))
-        << mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Sucesso|Registro alterado com sucesso!")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT BLOQUEADO, TENTATIVAS_LOGIN, DATA_BLOQUEIO FROM CAD_USUARIO WHERE CODIGO = 5")),
               QStringList{"NAO|0|<null>"});
     EXPECT_TRUE(login(QStringLiteral("joao"), QStringLiteral("x")));

@@ -155,15 +155,16 @@ TEST_F(FrmPDVTest, F3StartsASaleF9SetsTheCustomerF6RemovesIt)
 
 // A cashier blocked, or stripped of the checkout, on another terminal while working here: the next
 // sale is refused in words, and so is the closing of the sale under way (no document issued).
-TEST_F(FrmPDVTest, DISABLED_ACashierBlockedOrStrippedOnAnotherTerminalSellsNoMore)
+TEST_F(FrmPDVTest, ACashierBlockedOrStrippedOnAnotherTerminalSellsNoMore)
 {
     const QString semCheckout = QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = :P0 WHERE IDUSUARIO = 5 "
                                                "AND IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE "
                                                "NOME_FORMULARIO = 'FrmPDV')");
     const auto recusa = [&] {
         QStringList textos;
-        for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
-            textos << m.text;
+        // the refusal is shown in the error box of the program's own, a dialog
+        for (const auto& m : presenter.shown())
+            textos << m.text + m.labels.join(QLatin1Char(' '));
         return textos.join(QStringLiteral(" / "));
     };
 

@@ -74,7 +74,9 @@ protected:
     }
 
     // A title and a card payment of the sale, and its payment columns filled.
-    void pagar(int venda)
+    // A store-credit title, a card row and the eight money columns; `pix` is the PIX confirmed as
+    // received, which keeps a sale from being given up.
+    void pagar(int venda, int pix = 1)
     {
         inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 1}, {"IDVENDA", venda}, {"ESPECIE", "CREDITOLOJA"},
                                                    {"VALOR", 4.0}});
@@ -82,8 +84,8 @@ protected:
                                                {"VALOR", 6.0}});
         executar(QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 12, VALORDINHEIRO = 1, TROCO = 1, "
                                 "VALORCARTAODEBITO = 1, VALORCARTAOCREDITO = 6, VALORPRAZO = 4, VALORCHEQUE = 1, "
-                                "VLR_PIX = 1, CARTAO_NUMERO_AUTORIZACAO = '123' WHERE CODIGO = :P0"),
-                 {venda});
+                                "VLR_PIX = :P1, CARTAO_NUMERO_AUTORIZACAO = '123' WHERE CODIGO = :P0"),
+                 {venda, pix});
     }
 
     QString saldos()

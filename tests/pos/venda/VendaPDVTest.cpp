@@ -43,8 +43,9 @@ protected:
             .toInt();
     }
 
-    // A sale of user 5 with two items, a customer, a card payment and a store-credit title.
-    int vendaPendente()
+    // A sale of user 5 with two items, a customer, a card payment and a store-credit title; `pix`
+    // confirmed as received.
+    int vendaPendente(int pix = 1)
     {
         auto tela = abrirTela();
         EXPECT_EQ(tela->NovaVenda(), TInicioVenda::ivNova);
@@ -53,7 +54,7 @@ protected:
         venderItem(codigo, 2, 200, "3");
         executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 1, CLIENTE_CPFCNPJ = '52998224725' WHERE CODIGO = :P0"),
                  {codigo});
-        pagar(codigo);
+        pagar(codigo, pix);
         presenter.clear();
         return codigo;
     }
@@ -159,13 +160,13 @@ TEST_F(VendaPDVTest, PendingSaleRestoredComesBackWithItsPayments)
     EXPECT_EQ(colunas(900, "VALORRECEBIDO"), QStringLiteral("12"));
 }
 
-TEST_F(VendaPDVTest, DISABLED_PendingSalesDiscardedReturnTheirStockAndANewSaleOpens)
+TEST_F(VendaPDVTest, PendingSalesDiscardedReturnTheirStockAndANewSaleOpens)
 {
-    const int codigo = vendaPendente();
+    const int codigo = vendaPendente(0);
     // a second open sale of the same user on the terminal, with one item
     criarVenda(800);
     venderItem(800, 1, 200, "2");
-    pagar(800);
+    pagar(800, 0);
     criarUsuario(6, QStringLiteral("joao"), QStringLiteral("x"));
     criarVenda(900, 6);
     pagar(900);
@@ -189,10 +190,39 @@ TEST_F(VendaPDVTest, DISABLED_PendingSalesDiscardedReturnTheirStockAndANewSaleOp
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Confirmação|Venda Pendente\nHá uma venda pendente...\n Deseja restaurar?")});
 }
 
+// A pending sale with a PIX confirmed as received keeps that money: "Não" to the restore question
+// brings it back with the reason, an order import stops, and neither deletes a row or moves stock.
+TEST_F(VendaPDVTest, APendingSaleWithAReceivedPixIsNeverDiscarded)
+{
+    for (const bool pedido : {false, true}) {
+        SCOPED_TRACE(pedido ? "order import" : "F3 answered Não");
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        executar(QStringLiteral("DELETE FROM FIN_CARTAO"));
+        const int codigo = vendaPendente(3);
+        const QString estoque = saldos();
+        auto tela = abrirTela();
+        if (!pedido)
+            presenter.answer(false);
+        EXPECT_EQ(tela->IniciarVenda(pedido), pedido ? TInicioVenda::ivNenhum : TInicioVenda::ivRestaurada);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_EQ(avisos().filter(QStringLiteral("R$ 3,00 já recebidos por PIX")).size(), 1)
+            << avisos().join('\n').toStdString();
+        EXPECT_EQ(tela->CodigoVenda(), pedido ? 0 : codigo);
+        EXPECT_EQ(colunas(codigo, "STATUS, VLR_PIX"), QStringLiteral("ABERTO|3"));
+        EXPECT_EQ(contar("VENDAS_ITENS", codigo), 2);
+        EXPECT_EQ(contar("FIN_CTARECEBER", codigo), 1);
+        EXPECT_EQ(saldos(), estoque);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("1"));
+        presenter.clear();
+        executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+    }
+}
+
 // The NF-e editor's draft (model 55) of the same user at the same terminal is no sale of the
 // checkout: F3 never offers it, never restores it, never discards it with its titles, whatever is
 // answered about the checkout's own pending sale beside it.
-TEST_F(VendaPDVTest, DISABLED_TheRestoreQuestionNeverOffersAnNFeDraft)
+TEST_F(VendaPDVTest, TheRestoreQuestionNeverOffersAnNFeDraft)
 {
     const struct
     {
@@ -225,7 +255,7 @@ TEST_F(VendaPDVTest, DISABLED_TheRestoreQuestionNeverOffersAnNFeDraft)
         venderItem(700, 1, 200, "2");
         inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 1}, {"IDVENDA", 700}, {"ESPECIE", "CREDITOLOJA"},
                                                    {"VALOR", 10.0}});
-        const int doCaixa = c.vendaDoCaixa ? vendaPendente() : 0;
+        const int doCaixa = c.vendaDoCaixa ? vendaPendente(0) : 0;
 
         auto tela = abrirTela();
         if (c.vendaDoCaixa)
@@ -248,9 +278,9 @@ TEST_F(VendaPDVTest, DISABLED_TheRestoreQuestionNeverOffersAnNFeDraft)
     }
 }
 
-TEST_F(VendaPDVTest, DISABLED_OrderImportDiscardsThePendingSaleWithItsStockWithoutAsking)
+TEST_F(VendaPDVTest, OrderImportDiscardsThePendingSaleWithItsStockWithoutAsking)
 {
-    const int codigo = vendaPendente();
+    const int codigo = vendaPendente(0);
     auto tela = abrirTela();
     ASSERT_EQ(tela->IniciarVenda(true), TInicioVenda::ivNova);
     EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 0);
@@ -258,13 +288,13 @@ TEST_F(VendaPDVTest, DISABLED_OrderImportDiscardsThePendingSaleWithItsStockWitho
     EXPECT_EQ(saldos(), QStringLiteral("50,10"));
 }
 
-TEST_F(VendaPDVTest, DISABLED_CancelReturnsStockAndDeletesTitlesCardsAndTheSale)
+TEST_F(VendaPDVTest, CancelReturnsStockAndDeletesTitlesCardsAndTheSale)
 {
     auto tela = abrirTela();
     ASSERT_EQ(tela->NovaVenda(), TInicioVenda::ivNova);
     const int codigo = tela->CodigoVenda();
     venderItem(codigo, 1, 100, "2");
-    pagar(codigo);
+    pagar(codigo, 0);
     ASSERT_TRUE(tela->CancelarVenda());
     EXPECT_FALSE(tela->VendaIniciada());
     EXPECT_EQ(tela->CodigoVenda(), 0);
@@ -281,14 +311,14 @@ TEST_F(VendaPDVTest, DISABLED_CancelReturnsStockAndDeletesTitlesCardsAndTheSale)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE")), movimentos);
 }
 
-TEST_F(VendaPDVTest, DISABLED_FailedCancelRollsBackEverything)
+TEST_F(VendaPDVTest, FailedCancelRollsBackEverything)
 {
     auto tela = abrirTela();
     ASSERT_EQ(tela->NovaVenda(), TInicioVenda::ivNova);
     const int codigo = tela->CodigoVenda();
     venderItem(codigo, 1, 100, "2");
     venderItem(codigo, 2, 200, "1");
-    pagar(codigo);
+    pagar(codigo, 0);
     const QString movimentos = valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE"));
     executar(QStringLiteral("CREATE EXCEPTION E_TESTE_VENDA 'Venda protegida'"));
     executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_VENDAS_BD FOR VENDAS BEFORE DELETE AS BEGIN "
