@@ -23,8 +23,6 @@
 
 namespace tolv::pos {
 
-using app::TSistemaMensagens;
-using app::TUtilitarios;
 using namespace vendapdv;
 
 namespace {

@@ -19,8 +19,6 @@
 
 namespace tolv::pos {
 
-using app::TSistemaMensagens;
-using core::Currency;
 using namespace vendapdv;
 
 bool TVendaPDV::PesoPendente()

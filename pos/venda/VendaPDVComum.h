@@ -1,9 +1,11 @@
 #pragma once
-// Shared by the files of the checkout's sale (VendaPDV*.cpp); not for other code: the states of a
-// sale row and the scale's status lines, the readers of a data set's columns, the transactions the
-// sale's operations run in, and the rules more than one of those files asks.
+// Shared by the files of the checkout's sale (VendaPDV*.cpp); not for other code: the names they
+// use, the states of a sale row and the scale's status lines, the readers of a data set's columns,
+// the transactions the sale's operations run in, and the rules more than one of those files asks.
+#include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
@@ -16,6 +18,10 @@ namespace tolv::pos {
 
 namespace vendapdv {
 
+using app::TSistemaMensagens;
+using app::TUtilitarios;
+using core::Currency;
+
 inline const QString Aberto = QStringLiteral("ABERTO");
 inline const QString Fechado = QStringLiteral("FECHADO");
 inline const QString AguardandoBalanca = QStringLiteral("Aguardando leitura da balança...");
@@ -25,9 +31,9 @@ inline QString terminal() { return app::SessaoEmpresa().TerminalAtual().NOME; }
 
 inline double numero(const ui::DataSet& q, const char* campo) { return q.value(QLatin1String(campo)).toDouble(); }
 
-inline core::Currency moeda(const ui::DataSet& q, const char* campo)
+inline Currency moeda(const ui::DataSet& q, const char* campo)
 {
-    return core::Currency::fromDouble(numero(q, campo)).rounded(2);
+    return Currency::fromDouble(numero(q, campo)).rounded(2);
 }
 
 inline bool ehBalanca(const QVariant& valor)

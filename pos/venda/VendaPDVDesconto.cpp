@@ -14,8 +14,6 @@
 
 namespace tolv::pos {
 
-using app::TSistemaMensagens;
-using app::TUtilitarios;
 using namespace vendapdv;
 
 bool TVendaPDV::PagamentoBloqueiaDesconto()

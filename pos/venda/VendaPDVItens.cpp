@@ -22,9 +22,6 @@
 
 namespace tolv::pos {
 
-using app::TSistemaMensagens;
-using app::TUtilitarios;
-using core::Currency;
 using namespace vendapdv;
 
 namespace {

@@ -22,9 +22,6 @@
 
 namespace tolv::pos {
 
-using app::TSistemaMensagens;
-using app::TUtilitarios;
-using core::Currency;
 using namespace vendapdv;
 
 namespace {
@@ -116,6 +113,22 @@ QString motivoPIX(int aVenda)
                                  [aVenda](db::Transaction& t) { return motivoPIX(t, aVenda); });
 }
 
+// The codes of the logged-in user's open sales on this terminal, oldest first, read in t.
+QList<int> codigosPendentes(db::Transaction& t)
+{
+    QList<int> codigos;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
+                               "AND NOME_TERMINAL = :NOME_TERMINAL AND ")
+                    + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral(" ORDER BY CODIGO"));
+    q.setString(QStringLiteral("STATUS"), Aberto);
+    q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
+    q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
+    for (q.open(); !q.eof(); q.next())
+        codigos << q.field(0).asInt();
+    return codigos;
+}
+
 } // namespace
 
 namespace vendapdv {
@@ -161,18 +174,7 @@ void descartarVenda(db::Transaction& t, int venda)
 
 QList<int> TVendaPDV::VendasPendentes()
 {
-    QList<int> codigos;
-    db::Transaction& t = app::dmConexao().FDTransacao();
-    db::Query q(t.database(), t,
-                QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
-                               "AND NOME_TERMINAL = :NOME_TERMINAL AND ")
-                    + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral(" ORDER BY CODIGO"));
-    q.setString(QStringLiteral("STATUS"), Aberto);
-    q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
-    q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
-    for (q.open(); !q.eof(); q.next())
-        codigos << q.field(0).asInt();
-    return codigos;
+    return codigosPendentes(app::dmConexao().FDTransacao());
 }
 
 void TVendaPDV::RestaurarVenda(int aCodigo)
@@ -226,19 +228,7 @@ Currency TVendaPDV::PIXRecebido(int aIDVenda)
 
 void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
 {
-    QList<int> codigos;
-    {
-        db::Query q(aTransacao.database(), aTransacao,
-                    QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
-                                   "AND NOME_TERMINAL = :NOME_TERMINAL AND ")
-                        + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral(" ORDER BY CODIGO"));
-        q.setString(QStringLiteral("STATUS"), Aberto);
-        q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
-        q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
-        for (q.open(); !q.eof(); q.next())
-            codigos << q.field(0).asInt();
-    }
-    for (int codigo : codigos)
+    for (int codigo : codigosPendentes(aTransacao))
         descartarVenda(aTransacao, codigo);
 }
 
