@@ -26,6 +26,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/documentos/TextoGuardado.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -467,12 +468,14 @@ BENCHMARK(BM_NFCeBytesGuardadosPorVenda)->Arg(4)->Arg(100)->UseRealTime()->Unit(
 
 // Before each NFC-e the company's and the terminals' fiscal settings are made what the database
 // holds now (a CSC id saved on another terminal holds at the next document): the reload measured
-// with nothing changed since the last one, and with the company's CSC id changed before each
-// (untimed), the new id checked to be the one the component uses.
+// with nothing changed since the last one (0), with the company's CSC id changed before each (1,
+// untimed, the new id checked to be the one the component uses), and with an NFC-e number drawn
+// before each (2, untimed), as the checkout reads them after every sale.
 void BM_NFCeRecarregarConfiguracao(benchmark::State& state)
 {
     LojaNFCe& l = loja();
-    const bool mudarCSC = state.range(0) != 0;
+    const bool mudarCSC = state.range(0) == 1;
+    const bool sortear = state.range(0) == 2;
     db::Database& banco = app::dmConexao().DBConexao();
     fiscal::TConfiguracoesNFe& cfg = l.pdv->FiscalNFe1().Configuracoes();
     int volta = 0;
@@ -484,6 +487,10 @@ void BM_NFCeRecarregarConfiguracao(benchmark::State& state)
                 state.PauseTiming();
                 esperado = QStringLiteral("%1").arg(2 + (++volta % 2), 6, 10, QLatin1Char('0'));
                 executar(banco, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '%1' WHERE EMPRESA = 1").arg(esperado));
+                state.ResumeTiming();
+            } else if (sortear) {
+                state.PauseTiming();
+                app::EmTransacaoPropria(banco, [](db::Transaction& t) { app::TUtilitarios::GetNumeroNFCe(t, 1); });
                 state.ResumeTiming();
             }
             l.pdv->AtualizarConfiguracaoFiscal();
@@ -498,8 +505,9 @@ void BM_NFCeRecarregarConfiguracao(benchmark::State& state)
     executar(banco, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000001' WHERE EMPRESA = 1"));
     l.pdv->AtualizarConfiguracaoFiscal();
     state.counters["csc_mudado"] = mudarCSC ? 1 : 0;
+    state.counters["numero_sorteado"] = sortear ? 1 : 0;
 }
-BENCHMARK(BM_NFCeRecarregarConfiguracao)->Arg(0)->Arg(1)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NFCeRecarregarConfiguracao)->Arg(0)->Arg(1)->Arg(2)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The plain send of the sale's document: built from the database, signed, checked against the
 // schemas and sent to SEFAZ, nothing more (no settings read, no rule table, no record kept).
