@@ -157,6 +157,19 @@ int destinoDoCFOP(const QString& cfop)
     }
 }
 
+// Whether a CFOP is of an entrance (1, 2, 3) or of an exit (5, 6, 7): its first digit.
+bool CFOPDeEntrada(const QString& cfop)
+{
+    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
+    return digitos.size() == 4 && (digitos.at(0) == u'1' || digitos.at(0) == u'2' || digitos.at(0) == u'3');
+}
+
+bool CFOPDeSaida(const QString& cfop)
+{
+    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
+    return digitos.size() == 4 && (digitos.at(0) == u'5' || digitos.at(0) == u'6' || digitos.at(0) == u'7');
+}
+
 // CFOPs an NFC-e item may carry.
 const QStringList kCFOPsNFCe = {"5101", "5102", "5103", "5104", "5115", "5405", "5656", "5667", "5933", "5949"};
 // CFOPs under which medicines go without batch tracking (compared exactly).
@@ -639,6 +652,12 @@ const Regra kItens[] = {
      }},
     // The CFOP's group is the document's destination: 1xxx and 5xxx inside the state, 2xxx and
     // 6xxx another state, 3xxx and 7xxx abroad.
+    // The CFOP's direction is the document's: an entrance (a customer's return) carries 1xxx,
+    // 2xxx or 3xxx, an exit 5xxx, 6xxx or 7xxx.
+    {518, {}, "518-Rejeição: CFOP de entrada para NF-e de saída [nItem: ",
+     [](const Contexto& c) { return c.ide().tpNF == TTipoNFe::tnSaida && CFOPDeEntrada(c.prod().CFOP); }},
+    {519, {}, "519-Rejeição: CFOP de saída para NF-e de entrada [nItem: ",
+     [](const Contexto& c) { return c.ide().tpNF == TTipoNFe::tnEntrada && CFOPDeSaida(c.prod().CFOP); }},
     {731, {}, "731-Rejeição: CFOP de operação com Exterior e idDest <> 3 [nItem: ",
      [](const Contexto& c) { return destinoDoCFOP(c.prod().CFOP) == 3 && c.ide().idDest != DO::doExterior; }},
     {732, {}, "732-Rejeição: CFOP de operação interestadual e idDest <> 2 [nItem: ",

@@ -309,6 +309,17 @@ void TFrmManutencaoNFCe::PreencherRodape()
     lblChave->setText(QStringLiteral("CHAVE NF-e: ") + (l ? l->Chave : QString()));
 }
 
+// An item's quantity as it was sold: a weighed item, or any quantity with a fraction (0,750 kg
+// typed at the checkout for a product not set up for the scale), with its decimals (three, or
+// four when the fourth is used), a whole quantity of units without them.
+QString TFrmManutencaoNFCe::TextoQuantidadeItem(double AQuantidade, bool ABalanca)
+{
+    const qint64 decimosMilesimos = qRound64(AQuantidade * 10000.0);
+    if (!ABalanca && decimosMilesimos % 10000 == 0)
+        return core::formatNumber(AQuantidade, 0);
+    return core::formatNumber(AQuantidade, decimosMilesimos % 10 != 0 ? 4 : 3);
+}
+
 void TFrmManutencaoNFCe::CarregarItens()
 {
     grdItens->setRowCount(0);
@@ -328,7 +339,7 @@ void TFrmManutencaoNFCe::CarregarItens()
                 grdItens->setItem(r, 0, ui::CelulaLeitura(q.field(0).asString(), true));
                 grdItens->setItem(r, 1, ui::CelulaLeitura(q.field(1).asString()));
                 grdItens->setItem(r, 2, ui::CelulaLeitura(q.field(2).asString()));
-                grdItens->setItem(r, 3, ui::CelulaLeitura(core::formatNumber(q.field(3).asDouble(), balanca ? 3 : 0), true));
+                grdItens->setItem(r, 3, ui::CelulaLeitura(TextoQuantidadeItem(q.field(3).asDouble(), balanca), true));
                 grdItens->setItem(r, 4, ui::CelulaLeitura(q.field(4).asString()));
                 grdItens->setItem(r, 5, ui::CelulaLeitura(core::formatNumber(q.field(5).asDouble(), 2), true));
                 grdItens->setItem(r, 6, ui::CelulaLeitura(core::formatNumber(q.field(6).asDouble(), 2), true));

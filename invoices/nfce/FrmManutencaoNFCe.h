@@ -63,6 +63,8 @@ public:
     // A title click on the column.
     void TituloClick(int AColuna);
     void SelecionarAba(int AAba);
+    // The item grid's text of a quantity: "2" for units, "0,750" for a weighed or fractional one.
+    static QString TextoQuantidadeItem(double AQuantidade, bool ABalanca);
 
     void btnCancelarClick();
     void btnInutilizarClick();

@@ -610,10 +610,19 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro ao salvar nota fiscal no banco de dados:\r\n") + core::messageOf(erro));
     } catch (const core::Error& recusa) {
-        // A refusal of the editor's own rules (an item, a return, a CFOP...) says what to mend.
+        // A refusal of the editor's own rules (an item, a return, a CFOP...) says what to mend,
+        // and what was typed on the header and final pages (the referenced key, freight, notes)
+        // stays on the screen to be mended: only the stored items and totals are read again.
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(recusa));
         app::TSistemaMensagens::Avisar(QStringLiteral("A nota fiscal não foi salva:\r\n") + core::messageOf(recusa),
                                        QStringLiteral("Salvar NF-e"));
+        Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
+            FEdicao->Reler();
+            LerTela();
+            PreencherTela();
+            PreencherItens();
+        });
+        return false;
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro inesperado ao salvar nota fiscal:\r\n") + core::messageOf(erro));

@@ -559,6 +559,7 @@ TEST(NFeValidarRegras, CombustivelGLP)
 TEST(NFeValidarRegras, ItemDeImportacaoDispensaOTotalDaNota)
 {
     const auto lista = falhas(nfeLimpa(), [](TNFe& n, TNFeValidarRegras&) {
+        n.Ide.tpNF = TTipoNFe::tnEntrada; // an import is an entrance
         n.Det[0].Prod.CFOP = QStringLiteral("3102");
         n.Total.ICMSTot.vNF = 250;
         n.pag[0].vPag = 250;
@@ -839,7 +840,7 @@ const CasoRegra kCasos[] = {
     // Table C
     {"789_contribuinte", 65, [](N& n, R&) { n.Dest.indIEDest = TindIEDest::inIsento; }, {789}},
     {"705_dataDeSaida", 65, [](N& n, R&) { n.Ide.dSaiEnt = n.Ide.dEmi; }, {705}},
-    {"706_entrada", 65, [](N& n, R&) { n.Ide.tpNF = TTipoNFe::tnEntrada; }, {706}},
+    {"706_entrada", 65, [](N& n, R&) { n.Ide.tpNF = TTipoNFe::tnEntrada; }, {706, 519}},
     {"707_interestadual", 65, [](N& n, R&) { n.Ide.idDest = DO::doInterestadual; }, {707, 733}},
     {"709_danfeRetrato", 65, [](N& n, R&) { n.Ide.tpImp = TFiscalTipoImpressao::tiRetrato; }, {709}},
     {"782_scan", 65, [](N& n, R&) { n.Ide.tpEmis = TE::teSCAN; }, {782, 570}},
@@ -1006,7 +1007,7 @@ const CasoRegra kCasos[] = {
     {"740_diferimento", 65, [](N& n, R&) { n.Det[0].Imposto.ICMS.CST = TCSTIcms::cst51; }, {766, 740}},
     {"741_partilha", 65, [](N& n, R&) { n.Det[0].Imposto.ICMS.CST = TCSTIcms::cstPart90; }, {741}},
     {"742_ipi", 65, [](N& n, R&) { n.Det[0].Imposto.IPI.pIPI = valor("-0.01"); }, {742}},
-    {"743_cfopDeImportacao", 65, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("3102"); }, {725, 731, 743}},
+    {"743_cfopDeImportacao", 65, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("3102"); }, {725, 518, 731, 743}},
     {"743_impostoDeImportacao", 65, [](N& n, R&) { n.Det[0].Imposto.II.vIOF = 1; }, {743}},
     {"746_pisST", 65, [](N& n, R&) { n.Det[0].Imposto.PISST.vPIS = 1; }, {746}},
     {"749_cofinsST", 65, [](N& n, R&) { n.Det[0].Imposto.COFINSST.pCOFINS = 1; }, {749}},
@@ -1072,6 +1073,7 @@ const CasoRegra kCasos[] = {
     {"733_entradaInternaParaOExterior", 55,
      [](N& n, R&) {
          destinoExterior(n);
+         n.Ide.tpNF = TTipoNFe::tnEntrada;
          n.Det[0].Prod.CFOP = QStringLiteral("1202");
      },
      {733}},
@@ -1079,9 +1081,27 @@ const CasoRegra kCasos[] = {
      [](N& n, R&) {
          interestadual(n);
          destinoRio(n);
+         n.Ide.tpNF = TTipoNFe::tnEntrada;
          n.Det[0].Prod.CFOP = QStringLiteral("2202");
      },
      {}},
+    // An item's CFOP of the other direction than the document's: a customer's return (an
+    // entrance) written with the sale's 6102, a sale written with a return's 2202.
+    {"519_cfopDeSaidaNaEntrada", 55,
+     [](N& n, R&) {
+         interestadual(n);
+         destinoRio(n);
+         n.Ide.tpNF = TTipoNFe::tnEntrada;
+     },
+     {519}},
+    {"518_cfopDeEntradaNaSaida", 55,
+     [](N& n, R&) {
+         interestadual(n);
+         destinoRio(n);
+         n.Det[0].Prod.CFOP = QStringLiteral("2202");
+     },
+     {518}},
+    {"saidaComCFOPDeSaida", 55, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("5202"); }, {}},
     {"873_cfopSemRastro", 55,
      [](N& n, R&) {
          n.Det[0].Prod.med.New().cProdANVISA = QStringLiteral("1");

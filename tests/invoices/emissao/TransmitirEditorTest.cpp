@@ -715,6 +715,9 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         ASSERT_TRUE(frm.Abrir(kDevolucao));
         frm.show();
         devolucaoDeEntrada(frm);
+        // an entrance carries a CFOP of entrance: the return's, typed over the sale's (the item
+        // takes it for the customer's other state)
+        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
         ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
         digitarChaveReferenciada(frm, referenciada);
@@ -729,6 +732,7 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
              {
                  {"finalidade devolucao", "ide/finNFe", QStringLiteral("4")},
                  {"operacao de entrada", "ide/tpNF", QStringLiteral("0")},
+                 {"CFOP de devolucao", "det1/CFOP", QStringLiteral("2202")},
                  {"chave referenciada", "NFref/refNFe", referenciada},
                  // the return of an NF-e kept here carries the freight and insurance its items held in
                  // it (none), whatever was typed

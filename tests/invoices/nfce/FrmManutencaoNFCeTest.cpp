@@ -240,6 +240,24 @@ TEST_F(FrmManutencaoNFCeTest, TabsListTheCompanysNFCeAndNonFiscalSalesOfEveryTer
     EXPECT_FALSE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
 }
 
+// The item grid shows each quantity as sold: 0,750 kg typed at the checkout for a product not set
+// up for the scale is not shown as "1" (a kilo at 2,70 totalling 2,02), a weighed one keeps its
+// grams, a unit count has no decimals.
+TEST_F(FrmManutencaoNFCeTest, ItemGridShowsTheQuantitySold)
+{
+    vendaOffline();
+    item(30, 2, 0.75, 2.7);
+    item(30, 3, 0.875, 10, QStringLiteral("SIM"), QStringLiteral("QUEIJO MINAS KG"));
+    item(30, 4, 0.0002, 10);
+    abrir();
+    selecionar(QStringLiteral("456"));
+    QStringList quantidades;
+    for (int r = 0; r < form->grdItens->rowCount(); ++r)
+        quantidades << form->grdItens->item(r, 3)->text();
+    EXPECT_EQ(quantidades, (QStringList{"2", "0,750", "0,875", "0,0002"}));
+    EXPECT_EQ(TFrmManutencaoNFCe::TextoQuantidadeItem(3, true), QStringLiteral("3,000"));
+}
+
 TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
 {
     vendaOffline();

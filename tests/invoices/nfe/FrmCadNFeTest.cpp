@@ -4,9 +4,11 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -342,5 +344,53 @@ TEST_F(FrmCadNFeTest, ImportarRecusaPedidoPresoOuFaturado)
     EXPECT_TRUE(avisou("O pedido 62 já foi importado na venda " + nota + ".")) << avisos().join('\n').toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 62"), "1");
 }
+
+// A return refused by the editor's rules (a product the referenced NF-e did not sell) keeps on the
+// screen the referenced key the user typed: mending the item and saving again issues it with that
+// key, where the screen used to read the stored NF-e back and blank the key.
+TEST_F(FrmCadNFeTest, ADevolucaoRecusadaMantemAChaveDigitada)
+{
+    const QString chave = QStringLiteral("41261211222333000181550010000000571482139570");
+    produto(2, "P2", "PRODUTO 2", 50);
+    produto(4, "P4", "PRODUTO 4", 50);
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, STATUS, FINALIDADE, NFE_SITUACAOCODIGO, "
+             "NFE_CHAVEACESSO) VALUES (500, 1, 'NFE', 57, 'FECHADO', '0', '100', :P0)",
+             {chave});
+    executar("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA_PRODUTO, DESCRICAO, QUANTIDADE, "
+             "VLR_UNIT, VLR_TOTAL, ICMS, BASE_ICMS, VLR_ICMS) VALUES (500, 1, 1, 2, 'P2', 'VENDIDO', 1, 50, 50, 18, 50, 9)");
+
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    digitarCodigo(frm.edtCliente, "10");
+    emit frm.edtCliente->Edit()->editingFinished();
+    digitarCodigo(frm.edtForma, "1");
+    filho<QComboBox>(frm, "cbxFinalidade")->setCurrentIndex(3);
+    filho<QComboBox>(frm, "cbxOperacao")->setCurrentIndex(0);
+    digitarCodigo(frm.edtCFOP, "1202");
+    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "P4");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    ASSERT_EQ(filho<QTableWidget>(frm, "grdItens")->rowCount(), 1);
+    ASSERT_TRUE(frm.Proximo2()) << avisos().join('\n').toStdString();
+
+    QLineEdit* campoChave = nullptr;
+    for (QLineEdit* e : frm.findChildren<QLineEdit*>())
+        if (e->property("coluna").toString() == QLatin1String("CHAVE_NFE_REFERENCIADA"))
+            campoChave = e;
+    ASSERT_NE(campoChave, nullptr);
+    campoChave->setText(chave);
+    presenter.clear();
+    EXPECT_FALSE(frm.Gravar());
+    EXPECT_TRUE(avisou("A nota fiscal não foi salva:\nItem 1: o produto \"PRODUTO 4\" não está na NF-e referenciada: só "
+                       "se devolve o que ela vendeu."))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(QString(campoChave->text()).remove(QRegularExpression(QStringLiteral("\\D"))), chave);
+    EXPECT_EQ(filho<QComboBox>(frm, "cbxFinalidade")->currentIndex(), 3);
+    EXPECT_EQ(frm.edtCFOP->text(), "1202");
+}
+
 
 } // namespace
