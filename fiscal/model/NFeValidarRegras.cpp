@@ -142,32 +142,34 @@ bool umDe(T valor, std::initializer_list<T> opcoes)
     return std::find(opcoes.begin(), opcoes.end(), valor) != opcoes.end();
 }
 
+// A CFOP's first digit; 0 for anything but a code of four digits.
+int digitoDoCFOP(const QString& cfop)
+{
+    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
+    return digitos.size() == 4 ? digitos.at(0).digitValue() : 0;
+}
+
 // The destination a CFOP's first digit names: 1 inside the state (1, 5), 2 another state (2, 6),
 // 3 abroad (3, 7); 0 for anything else.
 int destinoDoCFOP(const QString& cfop)
 {
-    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
-    if (digitos.size() != 4)
-        return 0;
-    switch (digitos.at(0).unicode()) {
-    case u'1': case u'5': return 1;
-    case u'2': case u'6': return 2;
-    case u'3': case u'7': return 3;
-    default: return 0;
-    }
+    const int digito = digitoDoCFOP(cfop);
+    if (digito >= 1 && digito <= 3)
+        return digito;
+    return digito >= 5 && digito <= 7 ? digito - 4 : 0;
 }
 
-// Whether a CFOP is of an entrance (1, 2, 3) or of an exit (5, 6, 7): its first digit.
+// Whether a CFOP is of an entrance (1, 2, 3) or of an exit (5, 6, 7).
 bool CFOPDeEntrada(const QString& cfop)
 {
-    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
-    return digitos.size() == 4 && (digitos.at(0) == u'1' || digitos.at(0) == u'2' || digitos.at(0) == u'3');
+    const int digito = digitoDoCFOP(cfop);
+    return digito >= 1 && digito <= 3;
 }
 
 bool CFOPDeSaida(const QString& cfop)
 {
-    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
-    return digitos.size() == 4 && (digitos.at(0) == u'5' || digitos.at(0) == u'6' || digitos.at(0) == u'7');
+    const int digito = digitoDoCFOP(cfop);
+    return digito >= 5 && digito <= 7;
 }
 
 // CFOPs an NFC-e item may carry.

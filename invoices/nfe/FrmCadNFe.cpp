@@ -599,11 +599,7 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
     } catch (const ENFeNaSefaz& recusa) {
         // Sent meanwhile (F3 on another terminal): what SEFAZ may hold stays the NF-e.
         app::TSistemaMensagens::Avisar(core::messageOf(recusa));
-        Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
-            FEdicao->Reler();
-            PreencherTela();
-            PreencherItens();
-        });
+        ReabrirDoBanco(false);
         SomenteTransmitir(core::messageOf(recusa));
         return false;
     } catch (const db::DatabaseError& erro) {
@@ -616,23 +612,27 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(recusa));
         app::TSistemaMensagens::Avisar(QStringLiteral("A nota fiscal não foi salva:\r\n") + core::messageOf(recusa),
                                        QStringLiteral("Salvar NF-e"));
-        Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
-            FEdicao->Reler();
-            LerTela();
-            PreencherTela();
-            PreencherItens();
-        });
+        ReabrirDoBanco(true);
         return false;
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro inesperado ao salvar nota fiscal:\r\n") + core::messageOf(erro));
     }
-    Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
+    ReabrirDoBanco(false);
+    return false;
+}
+
+void TFrmCadNFe::ReabrirDoBanco(bool aManterDigitado)
+{
+    // The stored NF-e read again; what was typed on the header and final pages laid over it when
+    // asked, for the user to mend after a refusal.
+    Executar(QStringLiteral("Erro ao ler a NF-e: "), [this, aManterDigitado] {
         FEdicao->Reler();
+        if (aManterDigitado)
+            LerTela();
         PreencherTela();
         PreencherItens();
     });
-    return false;
 }
 
 // ---- issuing ----

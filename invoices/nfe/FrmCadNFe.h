@@ -111,6 +111,9 @@ private:
     void EstadoBotoes(bool aGravado);
     // The save of what the screen holds, with its instalment check; aAvisar shows the success.
     bool GravarTela(bool aAvisar);
+    // The stored NF-e read again onto the screen; aManterDigitado keeps what the header and final
+    // pages hold (after a refusal, for the user to mend).
+    void ReabrirDoBanco(bool aManterDigitado);
     // A value typed into the row's controls after a save: the save is needed again.
     void ValorDigitado();
     void LigarDigitacao();
