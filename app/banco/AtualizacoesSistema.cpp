@@ -70,6 +70,8 @@
 // Steps 95 and 96 keep a version of the company's settings (VERSAO_CONFIG) that every change of
 // the company's row moves but a number's draw, so a terminal reads its settings again before a
 // document only when they changed.
+// Step 97 keeps on a sale item its share of what the payment forms add to the sale or take from it
+// (VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA), apart from the other charges and discount typed.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -182,6 +184,7 @@ const Passo Passos[] = {
     {94, "CUSTO, PREÇO DIGITADO E BAIXA DO ITEM DA COMPRA", Linhas},
     {95, "VERSÃO DAS CONFIGURAÇÕES DA EMPRESA", Linhas},
     {96, "O SORTEIO DE UM NÚMERO NÃO MUDA A VERSÃO DAS CONFIGURAÇÕES", Linhas},
+    {97, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NO ITEM DA VENDA", Linhas},
 };
 
 QString Script(int versao)

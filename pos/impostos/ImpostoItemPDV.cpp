@@ -42,8 +42,10 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     e.Item = inteiro(aItem, "ITEM");
     e.Quantidade = valor(aItem, "QUANTIDADE");
     e.ValorUnitario = valor(aItem, "VLR_UNIT");
-    e.ValorDesconto = valor(aItem, "VLR_DESCONTO");
-    e.ValorOutros = valor(aItem, "VLR_OUTROS");
+    // The item's own discount and other charges with its share of what the sale's payment forms
+    // take or add: the document carries both in the item, and its taxes are on what it charges.
+    e.ValorDesconto = valor(aItem, "VLR_DESCONTO") + valor(aItem, "VLR_DESCONTO_FORMA");
+    e.ValorOutros = valor(aItem, "VLR_OUTROS") + valor(aItem, "VLR_OUTROS_FORMA");
     e.AliquotaICMS = valor(aItem, "ICMS");
     e.AliquotaPIS = valor(aItem, "PPIS");
     e.AliquotaCOFINS = valor(aItem, "PCOFINS");

@@ -73,8 +73,9 @@ const QString SqlCalcularVenda = QStringLiteral(
     "FROM VENDAS_ITENS\n"
     "WHERE CODIGO = :ID");
 
-// The sums with the sale's surcharge, whether the sale has its row and whether it has card rows or
-// titles (whose forms may change its total), in one statement.
+// The sums with the sale's surcharge, whether the sale has its row, whether it has card rows or
+// titles (whose forms may change its total) and whether its items hold shares of the forms'
+// surcharge or discount, in one statement.
 const QString SqlTotaisVenda = QString(SqlCalcularVenda)
                                    .replace(QStringLiteral("\nFROM VENDAS_ITENS\n"),
                                             QStringLiteral(",\n       (SELECT V.VALORACRESCIMO FROM VENDAS V WHERE V.CODIGO = :ID) AS VALORACRESCIMO,\n"
@@ -82,7 +83,8 @@ const QString SqlTotaisVenda = QString(SqlCalcularVenda)
                                                            "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID AND (\n"
                                                            "          EXISTS (SELECT 1 FROM FIN_CARTAO C WHERE C.EMPRESA = V.EMPRESA AND C.IDVENDA = V.CODIGO) OR\n"
                                                            "          EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.EMPRESA = V.EMPRESA AND R.IDVENDA = V.CODIGO)))\n"
-                                                           "         AS COM_FORMAS\n"
+                                                           "         AS COM_FORMAS,\n"
+                                                           "       COALESCE(SUM(ABS(VLR_OUTROS_FORMA) + ABS(VLR_DESCONTO_FORMA)), 0) AS PARTES_FORMAS\n"
                                                            "FROM VENDAS_ITENS\n"));
 
 // The discount is the items' own, recomputed whole every time.
@@ -559,6 +561,27 @@ db::Transaction& TModuloPDV::TransacaoItens()
     return *FTransacaoItens;
 }
 
+namespace {
+
+// The taxes of item aItem of the sale read through aItemQuery (SqlUmItemVenda), written into its row.
+void calcularImposto(db::Transaction& aTransacao, ui::DataSet& aItemQuery, int aCodigoVenda, int aItem)
+{
+    struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{aItemQuery};
+    aItemQuery.setParam(QStringLiteral("ID"), aCodigoVenda);
+    aItemQuery.setParam(QStringLiteral("ITEM"), aItem);
+    aItemQuery.open();
+    if (aItemQuery.isEmpty())
+        throw core::Error(QStringLiteral("Item %1 não encontrado na venda %2").arg(aItem).arg(aCodigoVenda));
+    try {
+        const TImpostoItemPDV impostos(aTransacao);
+        impostos.Gravar(aCodigoVenda, aItem, impostos.CalcularTributosItem(aItemQuery));
+    } catch (const std::exception& erro) {
+        throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
+    }
+}
+
+} // namespace
+
 void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem)
 {
     // The item's row (the first of its number, as the item list orders them) with the product's
@@ -575,22 +598,60 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
         propria->setTransaction(aTransacao);
         propria->setSql(SqlUmItemVenda);
     }
-    ui::DataSet& item = daTransacaoItens ? *FQryUmItem : *propria;
-    struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{item};
-    item.setParam(QStringLiteral("ID"), aCodigoVenda);
-    item.setParam(QStringLiteral("ITEM"), aItem);
-    item.open();
-    if (item.isEmpty())
-        throw core::Error(QStringLiteral("Item %1 não encontrado na venda %2").arg(aItem).arg(aCodigoVenda));
-    try {
-        const TImpostoItemPDV impostos(aTransacao);
-        impostos.Gravar(aCodigoVenda, aItem, impostos.CalcularTributosItem(item));
-    } catch (const std::exception& erro) {
-        throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
-    }
+    calcularImposto(aTransacao, daTransacaoItens ? *FQryUmItem : *propria, aCodigoVenda, aItem);
 }
 
 namespace {
+
+// The forms' surcharge and discount spread over the sale's items by their value (VLR_BRUTO, the
+// document's vProd), the cents left on the last; a cancelled item takes nothing. An item whose
+// share changes has its taxes computed again on it. Whether any share changed.
+bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const TAjusteFormas& aFormas)
+{
+    struct TParte
+    {
+        int Item;
+        core::Currency Outros, Desconto;
+    };
+    QList<TParte> partes;
+    QList<core::Currency> pesos;
+    {
+        db::Query q(aTransacao.database(), aTransacao,
+                    QStringLiteral("SELECT ITEM, STATUS, VLR_BRUTO, VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA FROM VENDAS_ITENS "
+                                   "WHERE CODIGO = :ID ORDER BY ITEM"));
+        q.setInt(QStringLiteral("ID"), aCodigoVenda);
+        for (q.open(); !q.eof(); q.next()) {
+            partes.append({q.field(0).asInt(), q.field(3).asCurrency(), q.field(4).asCurrency()});
+            pesos.append(q.field(1).asString().trimmed() == QLatin1String("C") ? core::Currency()
+                                                                              : q.field(2).asCurrency().rounded(2));
+        }
+    }
+    const QList<core::Currency> outros = TAjusteFormasPagamento::Ratear(aFormas.Acrescimo, pesos);
+    const QList<core::Currency> descontos = TAjusteFormasPagamento::Ratear(aFormas.Desconto, pesos);
+    bool mudou = false;
+    std::unique_ptr<db::Query> gravar;
+    std::unique_ptr<ui::DataSet> item;
+    for (qsizetype n = 0; n < partes.size(); ++n) {
+        if (partes[n].Outros == outros.value(n) && partes[n].Desconto == descontos.value(n))
+            continue;
+        if (!gravar) {
+            gravar = std::make_unique<db::Query>(aTransacao.database(), aTransacao,
+                                                 QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = :OUTROS, "
+                                                                "VLR_DESCONTO_FORMA = :DESCONTO WHERE CODIGO = :ID AND ITEM = :ITEM"));
+            item = std::make_unique<ui::DataSet>();
+            item->setTransaction(aTransacao);
+            item->setSql(SqlUmItemVenda);
+        }
+        gravar->setCurrency(QStringLiteral("OUTROS"), outros.value(n));
+        gravar->setCurrency(QStringLiteral("DESCONTO"), descontos.value(n));
+        gravar->setInt(QStringLiteral("ID"), aCodigoVenda);
+        gravar->setInt(QStringLiteral("ITEM"), partes[n].Item);
+        gravar->execute();
+        calcularImposto(aTransacao, *item, aCodigoVenda, partes[n].Item);
+        mudou = true;
+    }
+    return mudou;
+}
 
 // The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda),
 // with what its payment forms add to it or take from it (TAjusteFormasPagamento).
@@ -599,6 +660,17 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     struct Fechar { db::Query& c; ~Fechar() { c.close(); } } fechar{somas};
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
     somas.open();
+    // The forms' rates are read only for a sale that has card rows or titles, or items still
+    // holding shares of them: an item typed before any payment waits for no further query. The
+    // items take their shares (and their taxes follow) before the sums are read for the sale.
+    TAjusteFormas formas;
+    if (somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0 || !somas.field(QStringLiteral("PARTES_FORMAS")).asCurrency().isZero()) {
+        formas = TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda);
+        if (ratearFormasNosItens(aTransacao, aCodigoVenda, formas)) {
+            somas.close();
+            somas.open();
+        }
+    }
     const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
     const int cancelados = somas.field(QStringLiteral("QTDITENSCANCELADOS")).asInt();
     if (itens + cancelados == 0)
@@ -607,11 +679,6 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     if (somas.field(QStringLiteral("VENDAS")).asInt() == 0)
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
     const core::Currency acrescimo = somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency();
-    // The forms' rates are read only for a sale that has card rows or titles: an item typed before
-    // any payment waits for no further query.
-    const TAjusteFormas formas = somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0
-                                     ? TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda)
-                                     : TAjusteFormas();
     const core::Currency desconto =
         qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency()) + formas.Desconto;
     const core::Currency total = (produtos + acrescimo + formas.Acrescimo - desconto).rounded(2);

@@ -486,22 +486,27 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     }
 
     // What the sale's payment forms add (the sale's other charges, vOutro) or take (with its
-    // discount, vDesc) is spread over the items by their value, the cents left on the last: the
-    // document charges what the sale does and what its payments cover.
+    // discount, vDesc), as the items hold their shares of it and computed their taxes on them.
+    // Shares that do not sum to what the forms give now (rows written before the items kept them)
+    // are spread again here by the items' value, the cents left on the last: the document charges
+    // what the sale does and what its payments cover.
     {
         const TAjusteFormas formas = TAjusteFormasPagamento::Calcular(*t, FIDVenda);
-        if (!formas.Acrescimo.isZero() || !formas.Desconto.isZero()) {
-            QList<Currency> pesos;
-            for (const TDetCollectionItem& det : nfe.Det)
-                pesos << det.Prod.vProd;
-            const QList<Currency> outros = TAjusteFormasPagamento::Ratear(formas.Acrescimo, pesos);
-            const QList<Currency> descontos = TAjusteFormasPagamento::Ratear(formas.Desconto, pesos);
-            int i = 0;
-            for (TDetCollectionItem& det : nfe.Det) {
-                det.Prod.vOutro += outros.value(i);
-                det.Prod.vDesc += descontos.value(i);
-                ++i;
-            }
+        Currency outrosItens, descontosItens;
+        for (const db::Row& linha : itens) {
+            outrosItens += Dois(linha, "VLR_OUTROS_FORMA");
+            descontosItens += Dois(linha, "VLR_DESCONTO_FORMA");
+        }
+        const bool dasLinhas = outrosItens == formas.Acrescimo.rounded(2) && descontosItens == formas.Desconto.rounded(2);
+        QList<Currency> pesos;
+        for (const TDetCollectionItem& det : nfe.Det)
+            pesos << det.Prod.vProd;
+        const QList<Currency> outros = TAjusteFormasPagamento::Ratear(formas.Acrescimo, pesos);
+        const QList<Currency> descontos = TAjusteFormasPagamento::Ratear(formas.Desconto, pesos);
+        for (int i = 0; i < nfe.Det.Count() && i < int(itens.size()); ++i) {
+            TProd& prod = nfe.Det[i].Prod;
+            prod.vOutro += dasLinhas ? Dois(itens[i], "VLR_OUTROS_FORMA") : outros.value(i);
+            prod.vDesc += dasLinhas ? Dois(itens[i], "VLR_DESCONTO_FORMA") : descontos.value(i);
         }
     }
     // The totals are the sums of the items as written: vNF is what the checkout charged.

@@ -641,13 +641,20 @@ TEST_F(ConclusaoNFCeTest, F5AgainOnASaleSefazMayHoldBooksItsDocumentsPayments)
 
 // A credit card form and a store-credit form with a 10 % surcharge over the NFC-e sale of 42,30:
 // the surcharge is the sale's other charges (vOutro), the document's total and its <pag> are the
-// rows' 46,53, with no change; the shift books the same.
+// rows' 46,53, with no change; the shift books the same. The item's ICMS is on what it charges:
+// 46,53 x 18 % = 8,38 (not 42,30 and 7,61), in the document, the item's row and the sale's total.
+// A form's 10 % discount the same way down: 38,07, vDesc 4,23, ICMS 6,85.
 struct CasoAcrescimo
 {
     const char* nome;
     const char* tipo;
     const char* pag;
     const char* especie;
+    const char* colunaForma = "ACRESCIMO";
+    const char* total = "46.53";
+    const char* ajuste = "<vOutro>4.23</vOutro>";
+    const char* icms = "<vBC>46.53</vBC><pICMS>18.0000</pICMS><vICMS>8.38</vICMS>";
+    const char* linhaItem = "46.53|8.38|4.23|0.00";
 };
 
 class AcrescimoDaFormaTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoAcrescimo>
@@ -660,22 +667,29 @@ TEST_P(AcrescimoDaFormaTest, IsTheDocumentsOtherChargesAndItsPagIsTheSale)
         const CasoAcrescimo& c = GetParam();
         executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTODIAS WHERE CODIGO = 21"));
         executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTO WHERE CODIGO = 21"));
-        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO) VALUES (21, 'PRAZO', "
-                                ":P0, 10)"),
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, %1) VALUES (21, 'PRAZO', "
+                                ":P0, 10)").arg(QLatin1String(c.colunaForma)),
                  {QLatin1String(c.tipo)});
         for (int dias : {30, 60, 90})
             executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (21, :P0)"), {dias});
+        // the item as the checkout enters it: the product's reference, its rate
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'ARROZ', ICMS = 18 WHERE CODIGO = 1"));
         // nothing paid yet: the card or the titles are the sale's only payment
         executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = 21, ID_CLIENTE = 1, VALORRECEBIDO = 0, VALORDINHEIRO = 0, "
                                 "TROCO = 0 WHERE CODIGO = 1"));
         test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
         const pos::TGeracaoParcelas geracao =
-            std::strcmp(c.nome, "cartao") == 0
+            std::strncmp(c.nome, "cartao", 6) == 0
                 ? pos::TParcelamentoPDV::GerarParcelasCartao(1, 21, Currency::parse(QStringLiteral("42,30")),
                                                              QStringLiteral("CREDITO"), QStringLiteral("654321"), 1)
                 : pos::TParcelamentoPDV::GerarParcelasCrediario(1, Currency::parse(QStringLiteral("42,30")));
         ASSERT_EQ(geracao.Resultado, pos::TResultadoParcelas::rpGeradas) << geracao.Mensagem.toStdString();
-        EXPECT_EQ(venda(QStringLiteral("TOTAL_NF")), QStringLiteral("46.53"));
+        EXPECT_EQ(venda(QStringLiteral("TOTAL_NF")), QLatin1String(c.total));
+        const QString itemComForma = QStringLiteral(
+            "SELECT CAST(BASE_ICMS AS NUMERIC(15, 2)) || '|' || CAST(VLR_ICMS AS NUMERIC(15, 2)) || '|' || "
+            "CAST(VLR_OUTROS_FORMA AS NUMERIC(15, 2)) || '|' || CAST(VLR_DESCONTO_FORMA AS NUMERIC(15, 2)) "
+            "FROM VENDAS_ITENS WHERE CODIGO = 1");
+        EXPECT_EQ(linhas(itemComForma), QStringList{QLatin1String(c.linhaItem)});
         QString mostrado;
         pos::TConclusaoVenda conclusao(*venda_);
         conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
@@ -685,7 +699,8 @@ TEST_P(AcrescimoDaFormaTest, IsTheDocumentsOtherChargesAndItsPagIsTheSale)
             return int(QDialog::Accepted);
         };
         EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
-        EXPECT_EQ(mostrado, QStringLiteral("46,53|46,53|0,00"));
+        const QString totalBR = QString::fromLatin1(c.total).replace(QLatin1Char('.'), QLatin1Char(','));
+        EXPECT_EQ(mostrado, totalBR + QLatin1Char('|') + totalBR + QStringLiteral("|0,00"));
         ASSERT_EQ(lembra.documentos().size(), 1);
         const QString nfe = QString::fromUtf8(lembra.documentos().first().nfe);
         QStringList pag;
@@ -696,11 +711,18 @@ TEST_P(AcrescimoDaFormaTest, IsTheDocumentsOtherChargesAndItsPagIsTheSale)
         }
         EXPECT_EQ(pag, QStringList{QLatin1String(c.pag)}) << nfe.toStdString();
         EXPECT_FALSE(nfe.contains(QStringLiteral("<vTroco>")) && !nfe.contains(QStringLiteral("<vTroco>0.00</vTroco>")));
-        EXPECT_TRUE(nfe.contains(QStringLiteral("<vOutro>4.23</vOutro>"))) << nfe.toStdString();
-        EXPECT_TRUE(nfe.contains(QStringLiteral("<vNF>46.53</vNF>"))) << nfe.toStdString();
+        EXPECT_TRUE(nfe.contains(QLatin1String(c.ajuste))) << nfe.toStdString();
+        EXPECT_TRUE(nfe.contains(QStringLiteral("<vNF>%1</vNF>").arg(QLatin1String(c.total)))) << nfe.toStdString();
+        EXPECT_TRUE(nfe.contains(QLatin1String(c.icms))) << nfe.toStdString();
+        // the totals are the items' (vBC and vICMS of ICMSTot) and the rows keep what was sent
+        const QString base = QString::fromLatin1(c.icms).section(QStringLiteral("<pICMS>"), 0, 0);
+        const QString valorICMS = QStringLiteral("<vICMS>") + QString::fromLatin1(c.icms).section(QStringLiteral("<vICMS>"), 1);
+        EXPECT_TRUE(nfe.contains(QStringLiteral("<ICMSTot>") + base + valorICMS)) << nfe.toStdString();
+        EXPECT_EQ(linhas(itemComForma), QStringList{QLatin1String(c.linhaItem)});
+        EXPECT_EQ(venda(QStringLiteral("CAST(ICMS_VALOR AS NUMERIC(15, 2))")), QString::fromLatin1(c.linhaItem).section(QLatin1Char('|'), 1, 1));
         EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
                                        "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
-                  QStringLiteral("TRANSMITIDO|46.53|0.00|0.00"));
+                  QStringLiteral("TRANSMITIDO|%1|0.00|0.00").arg(QLatin1String(c.total)));
         EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
                   QStringList{QLatin1String(c.especie)});
         EXPECT_TRUE(LivrosEmOrdem(banco()));
@@ -709,8 +731,42 @@ TEST_P(AcrescimoDaFormaTest, IsTheDocumentsOtherChargesAndItsPagIsTheSale)
 
 INSTANTIATE_TEST_SUITE_P(FormaComAcrescimo, AcrescimoDaFormaTest,
                          ::testing::Values(CasoAcrescimo{"cartao", "FPCARTAOCREDITO", "03|46.53", "C-CREDITO|46.53"},
-                                           CasoAcrescimo{"crediario", "FPCREDITOLOJA", "05|46.53", "PRAZO|46.53"}),
+                                           CasoAcrescimo{"crediario", "FPCREDITOLOJA", "05|46.53", "PRAZO|46.53"},
+                                           CasoAcrescimo{"cartaoComDesconto", "FPCARTAOCREDITO", "03|38.07",
+                                                         "C-CREDITO|38.07", "DESCONTO", "38.07", "<vDesc>4.23</vDesc>",
+                                                         "<vBC>38.07</vBC><pICMS>18.0000</pICMS><vICMS>6.85</vICMS>",
+                                                         "38.07|6.85|0.00|4.23"}),
                          [](const ::testing::TestParamInfo<CasoAcrescimo>& i) { return std::string(i.param.nome); });
+
+// The form's surcharge is shared by the items in the proportion of their value (5,23 over 42,30 and
+// 10,00: 4,23 and 1,00), each item's ICMS on its share; the card rows cleared, the shares leave
+// and every figure is the sale's own again.
+TEST_F(ConclusaoNFCeTest, FormSharesFollowTheCardRowsAndLeaveWithThem)
+{
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO) VALUES (21, 'CREDITO 3X', "
+                            "'FPCARTAOCREDITO', 10)"));
+    for (int dias : {30, 60, 90})
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (21, :P0)"), {dias});
+    inserirItem(2, 10, 1, 10);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'ARROZ', ICMS = 18, VLR_BRUTO = QUANTIDADE * VLR_UNIT, "
+                            "VLR_TOTAL = QUANTIDADE * VLR_UNIT WHERE CODIGO = 1"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = 21, VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0 "
+                            "WHERE CODIGO = 1"));
+    const QString itens = QStringLiteral(
+        "SELECT ITEM, CAST(VLR_OUTROS_FORMA AS NUMERIC(15, 2)), CAST(BASE_ICMS AS NUMERIC(15, 2)), "
+        "CAST(VLR_ICMS AS NUMERIC(15, 2)) FROM VENDAS_ITENS WHERE CODIGO = 1 ORDER BY ITEM");
+    const QString totais = QStringLiteral("CAST(TOTAL_NF AS NUMERIC(15, 2)) || '|' || CAST(ICMS_VALOR AS NUMERIC(15, 2))");
+
+    const pos::TGeracaoParcelas cartao = pos::TParcelamentoPDV::GerarParcelasCartao(
+        1, 21, Currency::parse(QStringLiteral("52,30")), QStringLiteral("CREDITO"), QStringLiteral("654321"), 1);
+    ASSERT_EQ(cartao.Resultado, pos::TResultadoParcelas::rpGeradas) << cartao.Mensagem.toStdString();
+    EXPECT_EQ(linhas(itens), (QStringList{QStringLiteral("1|4.23|46.53|8.38"), QStringLiteral("2|1.00|11.00|1.98")}));
+    EXPECT_EQ(venda(totais), QStringLiteral("57.53|10.36"));
+
+    pos::TParcelamentoPDV::ExcluirCartoes(1);
+    EXPECT_EQ(linhas(itens), (QStringList{QStringLiteral("1|0.00|42.30|7.61"), QStringLiteral("2|0.00|10.00|1.80")}));
+    EXPECT_EQ(venda(totais), QStringLiteral("52.30|9.41"));
+}
 
 // A sale restored after the terminal stopped on its payment screen: what the card dialog wrote
 // (its rows, the document's <pag>) is shown as received; cash lived only on the screen and is typed
