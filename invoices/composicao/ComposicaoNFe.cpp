@@ -118,9 +118,10 @@ ItemVenda lerItem(const db::Query& q)
     i.CEST = texto(q, "CEST");
     i.Quantidade = valor(q, "QUANTIDADE").rounded(4);
     i.VlrUnit = valor(q, "VLR_UNIT").rounded(3);
-    i.VlrDesconto = i.Quantidade > 0 ? valor(q, "VLR_DESCONTO").rounded(2) : Currency();
+    // The item's own discount and other charges with its share of the payment form's.
+    i.VlrDesconto = i.Quantidade > 0 ? (valor(q, "VLR_DESCONTO") + valor(q, "VLR_DESCONTO_FORMA")).rounded(2) : Currency();
     i.VlrIcms = valor(q, "VLR_ICMS");
-    i.VlrOutros = valor(q, "VLR_OUTROS");
+    i.VlrOutros = valor(q, "VLR_OUTROS") + valor(q, "VLR_OUTROS_FORMA");
     i.Icms = valor(q, "ICMS");
     i.BaseIcms = valor(q, "BASE_ICMS");
     i.VlrIpi = valor(q, "VLR_IPI");

@@ -612,8 +612,10 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     e.Quantidade = v("QUANTIDADE");
     e.ValorUnitario = v("VLR_UNIT");
     e.PrecoICMSArredondado = true;
-    e.ValorDesconto = v("VLR_DESCONTO");
-    e.ValorOutros = v("VLR_OUTROS");
+    // With the item's share of what the payment form adds or takes: the document carries it in
+    // the item, and the taxes are on what the item charges.
+    e.ValorDesconto = v("VLR_DESCONTO") + v("VLR_DESCONTO_FORMA");
+    e.ValorOutros = v("VLR_OUTROS") + v("VLR_OUTROS_FORMA");
     e.AliquotaICMS = v("ICMS");
     e.AliquotaPIS = v("PPIS");
     e.AliquotaCOFINS = v("PCOFINS");
@@ -716,6 +718,42 @@ void TEdicaoNFe::RecalcularTotais()
     CalcularTotaisNaTransacao(*t);
     t.Confirmar();
     Reler();
+}
+
+void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
+{
+    ConferirAlteravel();
+    app::TTransacaoIniciada t(FBanco);
+    const QList<db::Row> itens = nfe::LerLinhas(*t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE FROM VENDAS_ITENS "
+                                                                   "WHERE CODIGO=:CODIGO ORDER BY ITEM"),
+                                                {{QStringLiteral("CODIGO"), Codigo()}});
+    std::vector<Currency> pesos;
+    for (const db::Row& item : itens)
+        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> outros = RatearPorMaiorResto(aAcrescimo.rounded(2), pesos);
+    const std::vector<Currency> descontos = RatearPorMaiorResto(aDesconto.rounded(2), pesos);
+    db::Query q(FBanco, *t,
+                QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = :OUTROS, VLR_DESCONTO_FORMA = :DESCONTO "
+                               "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+    for (qsizetype n = 0; n < itens.size(); ++n) {
+        q.setCurrency(QStringLiteral("OUTROS"), outros[std::size_t(n)]);
+        q.setCurrency(QStringLiteral("DESCONTO"), descontos[std::size_t(n)]);
+        q.setInt(QStringLiteral("CODIGO"), Codigo());
+        q.setInt(QStringLiteral("ITEM"), Inteiro(itens[n], QStringLiteral("ITEM")));
+        q.execute();
+    }
+    RecalcularItensNaTransacao(*t, false);
+    CalcularTotaisNaTransacao(*t);
+    t.Confirmar();
+    Reler();
+}
+
+bool TEdicaoNFe::TemPartesForma() const
+{
+    return std::any_of(FItens.cbegin(), FItens.cend(), [](const db::Row& item) {
+        return !Valor(item, QStringLiteral("VLR_OUTROS_FORMA")).isZero() || !Valor(item, QStringLiteral("VLR_DESCONTO_FORMA")).isZero();
+    });
 }
 
 void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP, bool aNatureza)
@@ -924,6 +962,10 @@ TEdicaoNFe::TDevolucaoReferenciada TEdicaoNFe::ItemReferenciado(db::Transaction&
         if (r.Vendido.isEmpty())
             r.Vendido = linha; // the first line's price, rates and situations
         db::Row parte = linha;
+        // What the sale's payment form added or took is the sold item's other charges or discount:
+        // the return gives it back with them (a return has no instalments of its own).
+        for (const auto& [coluna, forma] : {std::pair{"VLR_OUTROS", "VLR_OUTROS_FORMA"}, std::pair{"VLR_DESCONTO", "VLR_DESCONTO_FORMA"}})
+            parte.insert(QLatin1String(coluna), ValorBanco(Valor(linha, QLatin1String(coluna)) + Valor(linha, QLatin1String(forma))));
         parte.insert(QStringLiteral("VLR_FRETE"), ValorBanco(fretes[std::size_t(n)]));
         parte.insert(QStringLiteral("VLR_SEGURO"), ValorBanco(seguros[std::size_t(n)]));
         quantidade += Valor(linha, QStringLiteral("QUANTIDADE"));
@@ -1019,10 +1061,11 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
         t,
         QStringLiteral(
             "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_TOTAL + VLR_DESCONTO), 0) AS TOT_VPROD, "
-            "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
+            "COALESCE(SUM(VLR_DESCONTO + VLR_DESCONTO_FORMA), 0) AS TOT_VDESC, "
+            "COALESCE(SUM(VLR_TOTAL - VLR_DESCONTO_FORMA), 0) AS TOT_VTOTAL, "
             "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
             "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
-            "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, COALESCE(SUM(VLR_OUTROS), 0) AS TOT_OUTROS, "
+            "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, COALESCE(SUM(VLR_OUTROS + VLR_OUTROS_FORMA), 0) AS TOT_OUTROS, "
             "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS TOT_CUSTO_PRODUTO, "
             "COALESCE(SUM(BICMS_ST), 0) AS TOT_BICMS_ST, COALESCE(SUM(VLR_ICMS_ST), 0) AS TOT_VICMS_ST, "
             "COALESCE(SUM(VLR_FCPST), 0) AS TOT_VFCPST, COALESCE(SUM(VLR_FRETE), 0) AS TOT_FRETE, "

@@ -146,6 +146,13 @@ public:
                               core::Currency aSeguro = {}) const;
     // The row's totals from its items, written.
     void RecalcularTotais();
+    // What the payment form adds to the NF-e (aAcrescimo) or takes from it (aDesconto), in money,
+    // shared by the items in the proportion of their value (the cents by the largest remainders)
+    // as their VLR_OUTROS_FORMA and VLR_DESCONTO_FORMA, beside what was typed; every item is
+    // computed again on it and the totals written. 0 and 0 take the shares off.
+    void AplicarFormaPagamento(core::Currency aAcrescimo, core::Currency aDesconto);
+    // Whether an item holds a share of the payment form's surcharge or discount.
+    bool TemPartesForma() const;
 
     // ---- Order import ----
     // The open order of that code (VIEW_PEDIDOSVENDAS), or an empty row.

@@ -7,6 +7,7 @@
 #include "app/parcelas/PlanoParcelas.h"
 #include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -54,7 +55,7 @@ const QString kSqlCartoes = QStringLiteral("SELECT * FROM FIN_CARTAO WHERE EMPRE
 
 } // namespace
 
-TFaturamentoNFe::TFaturamentoNFe(db::Database& aBanco) : FBanco(aBanco) {}
+TFaturamentoNFe::TFaturamentoNFe(db::Database& aBanco, TEdicaoNFe* aEdicao) : FBanco(aBanco), FEdicao(aEdicao) {}
 
 int TFaturamentoNFe::Empresa() const { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
 
@@ -182,16 +183,21 @@ QList<db::Row> TFaturamentoNFe::Bandeiras() const
     return linhas;
 }
 
-namespace {
-
 // The plan of the sale's total by a form, or the message that stops it.
-struct TPlanoVenda
+struct TFaturamentoNFe::TPlanoVenda
 {
     TRetornoFaturamento Retorno;
     app::TPlanoParcelas Plano;
+    app::TFormaParcelamento Forma;
 };
 
-TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, const QString& aTitulo)
+namespace {
+
+using TPlanoVenda = TFaturamentoNFe::TPlanoVenda;
+
+// With aNaNota the NF-e already carries the form's surcharge and discount: the plan splits its
+// total as it is.
+TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, const QString& aTitulo, bool aNaNota = false)
 {
     TPlanoVenda r;
     Currency total = Valor(aVenda, QStringLiteral("TOTAL_NF")).rounded(2);
@@ -216,6 +222,9 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
     }
     for (const db::Row& dia : dias)
         forma.Dias.append(Inteiro(dia, QStringLiteral("DIAS")));
+    r.Forma = forma;
+    if (aNaNota)
+        forma.Acrescimo = forma.Desconto = Currency();
     r.Plano = app::GerarPlanoParcelas(total, forma, aVenda.value(QStringLiteral("EMISSAO")).toDate());
     if (r.Plano.Situacao == app::TSituacaoPlano::spSemParcelas)
         r.Retorno = Retorno(TRetornoFaturamento::TTipo::Informacao, app::MensagemSemParcelas(), aTitulo);
@@ -226,6 +235,46 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
 }
 
 } // namespace
+
+TFaturamentoNFe::TPlanoVenda TFaturamentoNFe::PlanoNaNota(const db::Row& aVenda, int aForma, const QString& aTitulo)
+{
+    // Shares left from instalments deleted elsewhere leave first: the form applies to the NF-e's own total.
+    if (FEdicao && FEdicao->TemPartesForma())
+        FEdicao->AplicarFormaPagamento({}, {});
+    const db::Row venda = FEdicao ? FEdicao->Venda() : aVenda;
+    TPlanoVenda r;
+    {
+        app::TTransacaoIniciada t(FBanco);
+        r = PlanoDaForma(*t, venda, aForma, aTitulo);
+        t.Confirmar();
+    }
+    if (!r.Retorno.ok() || !FEdicao || (r.Forma.Acrescimo.isZero() && r.Forma.Desconto.isZero()))
+        return r;
+    // The surcharge on the operation's value (the goods less their discount, with the freight,
+    // insurance and other charges; the IPI and the ST are taxes on it, not part of the price), then
+    // the discount on that, as the plan computes them, in money: the items' other charges and
+    // discount, their taxes on them, and the plan of the total the NF-e then carries.
+    auto coluna = [&](const char* c) { return Valor(venda, QLatin1String(c)).rounded(2); };
+    const Currency operacao = coluna("VALOR_PRODUTOS") - coluna("VLR_DESCONTO") + coluna("VLR_FRETE") + coluna("VLR_SEGURO")
+                              + coluna("VLR_DESPESAS_ASSESSORIAS");
+    const Currency acrescimo = (operacao * r.Forma.Acrescimo / Currency(100)).rounded(2);
+    const Currency desconto = ((operacao + acrescimo) * r.Forma.Desconto / Currency(100)).rounded(2);
+    FEdicao->AplicarFormaPagamento(acrescimo, desconto);
+    {
+        app::TTransacaoIniciada t(FBanco);
+        r = PlanoDaForma(*t, FEdicao->Venda(), aForma, aTitulo, true);
+        t.Confirmar();
+    }
+    if (!r.Retorno.ok())
+        FEdicao->AplicarFormaPagamento({}, {});
+    return r;
+}
+
+void TFaturamentoNFe::TirarAjusteDaNota(int aVenda)
+{
+    if (FEdicao && FEdicao->Codigo() == aVenda && FEdicao->TemPartesForma())
+        FEdicao->AplicarFormaPagamento({}, {});
+}
 
 TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
 {
@@ -242,10 +291,10 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
     if (cliente <= 0)
         return Retorno(T::Informacao, QStringLiteral("É necessário informar um cliente"), TituloReceber);
 
-    app::TTransacaoIniciada t(FBanco);
-    const TPlanoVenda plano = PlanoDaForma(*t, aVenda, forma, TituloReceber);
+    const TPlanoVenda plano = PlanoNaNota(aVenda, forma, TituloReceber);
     if (!plano.Retorno.ok())
         return plano.Retorno;
+    app::TTransacaoIniciada t(FBanco);
     const QDate emissao = aVenda.value(QStringLiteral("EMISSAO")).toDate();
     const QDateTime agora = QDateTime::currentDateTime();
     for (const app::TParcelaPlano& parcela : plano.Plano.Parcelas) {
@@ -301,10 +350,10 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasCartao(const db::Row& aVenda, 
     if (aFormaCartao <= 0)
         return Retorno(T::Informacao, kSemForma, TituloCartao);
 
-    app::TTransacaoIniciada t(FBanco);
-    const TPlanoVenda plano = PlanoDaForma(*t, aVenda, aFormaCartao, TituloCartao);
+    const TPlanoVenda plano = PlanoNaNota(aVenda, aFormaCartao, TituloCartao);
     if (!plano.Retorno.ok())
         return plano.Retorno;
+    app::TTransacaoIniciada t(FBanco);
     const db::Row bandeira = nfe::LerLinha(*t, QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = :ID"),
                                            {{QStringLiteral("ID"), aBandeira}});
     const QString tipo = aTipoCartao == QLatin1String("DEBITO") ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO");
@@ -399,6 +448,7 @@ void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
     t.Confirmar();
     FGerouParcelas = false;
     FValorParcelas = 0;
+    TirarAjusteDaNota(aVenda);
 }
 
 void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
@@ -408,6 +458,7 @@ void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
     t.Confirmar();
     FGerouParcelas = false;
     FValorParcelas = 0;
+    TirarAjusteDaNota(aVenda);
 }
 
 TRetornoFaturamento TFaturamentoNFe::ValidarPagamento(const db::Row& aVenda) const

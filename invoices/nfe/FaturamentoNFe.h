@@ -6,6 +6,10 @@
 // and moving on checks that they add up to the NF-e total. The sale is passed as its VENDAS row;
 // the company and the user are the sessions'. Each generation and each deletion runs in one
 // transaction of its own.
+// Bound to the editor of the NF-e (TEdicaoNFe), a form's "Acréscimo" or "Desconto" enters the
+// NF-e's figures when its instalments are generated (the items' share of it, their taxes on it,
+// the total the instalments then split), and leaves them when the instalments are deleted: the
+// instalments and the document always state the same amount.
 #include "platform/core/Currency.h"
 #include "platform/db/Rows.h"
 
@@ -18,6 +22,8 @@ class Database;
 } // namespace tolv::db
 
 namespace tolv::invoices {
+
+class TEdicaoNFe;
 
 // What an operation asks the screen to show; Ok shows nothing.
 struct TRetornoFaturamento
@@ -39,7 +45,7 @@ public:
     // Why moving on, a save for issue or an issue of a card NF-e without card instalments is refused.
     static const QString SemTransacaoCartao;
 
-    explicit TFaturamentoNFe(db::Database& aBanco);
+    explicit TFaturamentoNFe(db::Database& aBanco, TEdicaoNFe* aEdicao = nullptr);
 
     // Store credit, boleto and cheque (receivables).
     static bool EhPrazo(const QString& aTipo);
@@ -94,7 +100,8 @@ public:
     bool AlterarVencimentoReceber(int aVenda, int aCodigo, const QDate& aVencimento);
     bool AlterarVencimentoCartao(int aVenda, int aCodigo, const QDate& aVencimento);
 
-    // Deletes every receivable / card instalment of the sale.
+    // Deletes every receivable / card instalment of the sale; the form's surcharge or discount
+    // leaves the NF-e's figures with them.
     void ExcluirParcelasReceber(int aVenda);
     void ExcluirParcelasCartao(int aVenda);
 
@@ -107,11 +114,20 @@ public:
     // ParcelasDivergentes, or SemTransacaoCartao.
     TRetornoFaturamento ConferirTotalParcelas(const db::Row& aVenda) const;
 
+    // The plan of a sale's total by a form, or the message that stops it.
+    struct TPlanoVenda;
+
 private:
     int Empresa() const;
+    // The plan of the sale's total by the form; bound to the editor, the form's surcharge or
+    // discount first put into the NF-e's figures and the plan of the total it then carries.
+    TPlanoVenda PlanoNaNota(const db::Row& aVenda, int aForma, const QString& aTitulo);
+    // The form's shares taken off the NF-e bound of that sale.
+    void TirarAjusteDaNota(int aVenda);
     TRetornoFaturamento ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas, bool aExigirCartao) const;
 
     db::Database& FBanco;
+    TEdicaoNFe* FEdicao = nullptr;
     core::Currency FValorParcelas;
     bool FGerouParcelas = false;
 };

@@ -81,7 +81,7 @@ void PrepararGrade(QTableWidget* grade, const QStringList& titulos)
 TFrmCadNFe::TFrmCadNFe(QWidget* parent)
     : app::TfrmUniversal(parent), FUi(std::make_unique<Ui::FrmCadNFe>()),
       FEdicao(std::make_unique<TEdicaoNFe>(app::dmConexao().DBConexao())),
-      FFaturamento(std::make_unique<TFaturamentoNFe>(app::dmConexao().DBConexao()))
+      FFaturamento(std::make_unique<TFaturamentoNFe>(app::dmConexao().DBConexao(), FEdicao.get()))
 {
     FUi->setupUi(this);
     FTipoFormulario = app::TTipoFormulario::tfProcesso;
@@ -918,6 +918,8 @@ void TFrmCadNFe::GerarParcelasReceber()
         FEdicao->GravarVenda();
         Mostrar(FFaturamento->GerarParcelasReceber(FEdicao->Venda()));
     });
+    // the form's surcharge or discount is in the NF-e's figures now
+    PreencherTela();
     PreencherPagamento();
 }
 
@@ -932,6 +934,7 @@ void TFrmCadNFe::ExcluirParcelasReceber()
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Excluir Fatura\rDeseja Excluir as faturas?"), QStringLiteral("Confirmação")))
         return;
     Executar(QStringLiteral("Erro ao excluir as faturas: "), [this] { FFaturamento->ExcluirParcelasReceber(FEdicao->Codigo()); });
+    PreencherTela();
     PreencherPagamento();
 }
 
@@ -953,6 +956,7 @@ void TFrmCadNFe::GerarParcelasCartao()
     Mostrar(r);
     if (r.Mensagem == QLatin1String("É necessário informar a forma de pagamento"))
         FUi->cbxFormaCartao->setFocus();
+    PreencherTela();
     PreencherPagamento();
 }
 
@@ -967,6 +971,7 @@ void TFrmCadNFe::ExcluirParcelasCartao()
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Tem certeza de que deseja excluir parcelas?")))
         return;
     Executar(QStringLiteral("Erro ao excluir as parcelas: "), [this] { FFaturamento->ExcluirParcelasCartao(FEdicao->Codigo()); });
+    PreencherTela();
     PreencherPagamento();
 }
 

@@ -15,6 +15,7 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/ncm/FrmICMSUF.h"
 #include "invoices/nfe/EdicaoNFe.h"
+#include "invoices/nfe/FaturamentoNFe.h"
 #include "masterdata/produtos/FrmCadProdutos.h"
 #include "fiscal/model/NFeXmlReader.h"
 #include "platform/db/Query.h"
@@ -1251,6 +1252,97 @@ TEST_F(ImpostosDaLeiNFeTest, ComplementarDevolucaoEExportacao)
         EXPECT_EQ(n.Dest.EnderDest.cMun, 9999999);
         EXPECT_EQ(n.Det[0].Prod.CFOP, QStringLiteral("7102"));
         valido();
+    }
+}
+
+// A payment form's 10 % "Acréscimo" or "Desconto" enters the NF-e when its instalments are
+// generated in the editor (1 x 100,00 at 18 % to a consumer in Paraná): the item's other charges or
+// discount, its IPI and ICMS on them, the total the instalments then split and the document
+// carries; their sum is the NF-e's, so the save and the issue take it. The instalments deleted, the
+// NF-e is its own again.
+TEST_F(ImpostosDaLeiNFeTest, AcrescimoOuDescontoDaFormaEntraNaNotaComAsParcelas)
+{
+    produtoEditor(89);
+    const struct
+    {
+        const char* caso;
+        const char* tipo;
+        double acrescimo, desconto, ipi;
+        const char* outro;  // the item's vOutro
+        const char* vDesc;  // the item's vDesc
+        const char* base;   // the item's ICMS base: what it charges, its IPI too (to a consumer)
+        const char* vNF;
+    } casos[] = {
+        {"store credit with a surcharge", "FPCREDITOLOJA", 10, 0, 0, "10", "0", "110", "110"},
+        {"store credit with a discount", "FPCREDITOLOJA", 0, 10, 0, "0", "10", "90", "90"},
+        {"credit card with a surcharge", "FPCARTAOCREDITO", 10, 0, 0, "10", "0", "110", "110"},
+        // the surcharge on the price (10 % of 100,00, not of 110,00 with the IPI), the IPI on it too:
+        // 11,00; the instalments split 121,00
+        {"store credit with a surcharge, IPI 10 %", "FPCREDITOLOJA", 10, 0, 10, "10", "0", "121", "121"},
+    };
+    int forma = 30;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = :P0 WHERE CODIGO = 89"), {k.ipi});
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, DESCONTO) "
+                                "VALUES (:P0, 'A PRAZO', :P1, :P2, :P3)"),
+                 {++forma, QLatin1String(k.tipo), k.acrescimo, k.desconto});
+        for (int dias : {30, 60})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:P0, :P1)"), {forma, dias});
+        const int venda = vender(31, 89, 5102, {{QStringLiteral("ID_FORMAPAGTO"), forma}});
+        const Currency semForma = total(venda);
+        EXPECT_EQ(semForma, Currency(100) + porcento(Currency(100), QString::number(k.ipi).toLatin1().constData()));
+
+        invoices::TEdicaoNFe editor(banco());
+        editor.Carregar(venda);
+        invoices::TFaturamentoNFe faturamento(banco(), &editor);
+        const bool cartao = QLatin1String(k.tipo) == QLatin1String("FPCARTAOCREDITO");
+        const invoices::TRetornoFaturamento r =
+            cartao ? faturamento.GerarParcelasCartao(editor.Venda(), forma, QStringLiteral("CREDITO"), 4, QStringLiteral("778899"))
+                   : faturamento.GerarParcelasReceber(editor.Venda());
+        ASSERT_TRUE(r.ok()) << r.Mensagem.toStdString();
+        const QString parcelas = cartao ? QStringLiteral("SELECT SUM(VALOR) FROM FIN_CARTAO WHERE IDVENDA = :P0")
+                                        : QStringLiteral("SELECT SUM(VALOR) FROM FIN_CTARECEBER WHERE IDVENDA = :P0");
+        EXPECT_EQ(Currency::parse(valor(parcelas, {venda}).replace(QLatin1Char('.'), QLatin1Char(','))), d(k.vNF));
+        EXPECT_EQ(total(venda), d(k.vNF));
+        EXPECT_TRUE(faturamento.ConferirTotalParcelas(editor.Venda()).ok())
+            << faturamento.ConferirTotalParcelas(editor.Venda()).Mensagem.toStdString();
+
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TProd& prod = n.Det[0].Prod;
+        const TImposto& i = n.Det[0].Imposto;
+        EXPECT_EQ(prod.vOutro, d(k.outro));
+        EXPECT_EQ(prod.vDesc, d(k.vDesc));
+        EXPECT_EQ(i.ICMS.vBC, d(k.base));
+        EXPECT_EQ(i.ICMS.vICMS, core::percentualArredondado(d(k.base), Currency(18), 2));
+        EXPECT_EQ(i.IPI.vIPI, porcento(Currency(100) + d(k.outro) - d(k.vDesc), QString::number(k.ipi).toLatin1().constData()));
+        const TICMSTot& t = n.Total.ICMSTot;
+        EXPECT_EQ(t.vOutro, d(k.outro));
+        EXPECT_EQ(t.vDesc, d(k.vDesc));
+        EXPECT_EQ(t.vBC, i.ICMS.vBC);
+        EXPECT_EQ(t.vNF, d(k.vNF));
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(n.pag[0].vPag, d(k.vNF));
+        if (!cartao) {
+            Currency duplicatas;
+            for (int p = 0; p < n.Cobr.Dup.Count(); ++p)
+                duplicatas += n.Cobr.Dup[p].vDup;
+            EXPECT_EQ(duplicatas, d(k.vNF));
+        }
+        valido();
+
+        // deleted, the form's share leaves: the NF-e and its taxes are the sale's own again
+        if (cartao)
+            faturamento.ExcluirParcelasCartao(venda);
+        else
+            faturamento.ExcluirParcelasReceber(venda);
+        EXPECT_EQ(total(venda), semForma);
+        const TNFe depois = escrito(venda);
+        EXPECT_EQ(depois.Det[0].Prod.vOutro, Currency());
+        EXPECT_EQ(depois.Det[0].Prod.vDesc, Currency());
+        EXPECT_EQ(depois.Total.ICMSTot.vNF, semForma);
+        EXPECT_EQ(depois.Det[0].Imposto.ICMS.vBC, semForma);
     }
 }
 

@@ -36,6 +36,26 @@ protected:
         edit->Edit()->setText(codigo);
         edit->RunQuickLookup();
     }
+    // The screen opened on a new NF-e of customer 10 paid by form aForma, moved on to the items,
+    // with the products of these references entered; false when it did not get there.
+    bool nosItens(invoices::TFrmCadNFe& frm, const char* aForma, const QStringList& referencias)
+    {
+        if (!frm.Abrir())
+            return false;
+        frm.show();
+        digitarCodigo(frm.edtCliente, "10");
+        emit frm.edtCliente->Edit()->editingFinished();
+        digitarCodigo(frm.edtForma, QLatin1String(aForma));
+        if (!frm.Proximo1())
+            return false;
+        auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+        for (const QString& referencia : referencias) {
+            pesquisa->setFocus();
+            QTest::keyClicks(pesquisa, referencia);
+            QTest::keyClick(pesquisa, Qt::Key_Return);
+        }
+        return true;
+    }
     bool avisou(const QString& texto)
     {
         for (const QString& a : avisos())
@@ -165,6 +185,38 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
     EXPECT_EQ(linhas("SELECT PARCELA, VALOR FROM FIN_CTARECEBER ORDER BY PARCELA"), (QStringList{"1|30", "2|30"}));
 }
 
+// A store-credit form with a 10 % surcharge: "Gerar" puts the 10,00 into the NF-e (its other
+// charges, the total shown 110,00) and splits that, so moving on and the save take the instalments;
+// deleted, the total is the goods' 100,00 again and the next "Gerar" adds the surcharge once.
+TEST_F(FrmCadNFeTest, AcrescimoDaFormaEntraNoTotalComAsParcelasESaiComElas)
+{
+    produto(1, "1001", "AGUA MINERAL", 100);
+    forma(21, "FPCREDITOLOJA", {30, 60}, 10);
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(nosItens(frm, "21", {"1001"})) << avisos().join('\n').toStdString();
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtTotalNota")->text(), "100,00");
+
+    EXPECT_FALSE(frm.Proximo2());
+    filho<QPushButton>(frm, "btnGerar")->click();
+    EXPECT_EQ(linhas("SELECT PARCELA, VALOR FROM FIN_CTARECEBER ORDER BY PARCELA"), (QStringList{"1|55", "2|55"}));
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtTotalNota")->text(), "110,00");
+    ASSERT_TRUE(frm.Proximo2()) << avisos().join('\n').toStdString();
+    QTest::keyClick(&frm, Qt::Key_F2);
+    EXPECT_TRUE(avisou("Nota fiscal salva com sucesso!")) << avisos().join('\n').toStdString();
+    EXPECT_EQ(linhas("SELECT TOTAL_NF, VLR_DESPESAS_ASSESSORIAS FROM VENDAS"), QStringList{"110|10"});
+    EXPECT_EQ(linhas("SELECT VLR_OUTROS, VLR_OUTROS_FORMA, BASE_ICMS, VLR_ICMS FROM VENDAS_ITENS"), QStringList{"0|10|110|19.8"});
+
+    frm.Voltar3();
+    presenter.answer(true); // "Deseja Excluir as faturas?"
+    filho<QPushButton>(frm, "btnExcluirReceber")->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTARECEBER"), "0");
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtTotalNota")->text(), "100,00");
+    EXPECT_EQ(linhas("SELECT TOTAL_NF, VLR_DESPESAS_ASSESSORIAS FROM VENDAS"), QStringList{"100|0"});
+    filho<QPushButton>(frm, "btnGerar")->click();
+    EXPECT_EQ(linhas("SELECT PARCELA, VALOR FROM FIN_CTARECEBER ORDER BY PARCELA"), (QStringList{"1|55", "2|55"}));
+    EXPECT_EQ(linhas("SELECT TOTAL_NF FROM VENDAS"), QStringList{"110"});
+}
+
 } // namespace
 
 namespace {
@@ -180,16 +232,8 @@ TEST_F(FrmCadNFeTest, AUnidadeDoItemSeAlteraNaGradeENoLimiteDoDocumento)
     produto(2, "1002", "COPO", 20);
     executar("UPDATE CAD_PRODUTOS SET UNIDADE = 'UNIDADE' WHERE CODIGO = 2");
     invoices::TFrmCadNFe frm;
-    ASSERT_TRUE(frm.Abrir());
-    frm.show();
-    digitarCodigo(frm.edtCliente, "10");
-    emit frm.edtCliente->Edit()->editingFinished();
-    digitarCodigo(frm.edtForma, "1");
-    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+    ASSERT_TRUE(nosItens(frm, "1", {"1001"})) << avisos().join('\n').toStdString();
     auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
-    pesquisa->setFocus();
-    QTest::keyClicks(pesquisa, "1001");
-    QTest::keyClick(pesquisa, Qt::Key_Return);
     auto* itens = filho<QTableWidget>(frm, "grdItens");
     ASSERT_EQ(itens->rowCount(), 1);
     const struct
