@@ -93,14 +93,43 @@ void BoundControl::refresh()
         showing_ = false;
         throw;
     }
-    setEditable(bound && dataSet_->isEditing() && !bound->isReadOnly());
+    setEditable(bound && (dataSet_->isEditing() || autoEdit_) && !bound->isReadOnly());
     showing_ = false;
+}
+
+void BoundControl::setAutoEdit(bool autoEdit)
+{
+    autoEdit_ = autoEdit;
+    refresh();
 }
 
 void BoundControl::userEdited()
 {
-    if (!showing_)
-        pending_ = true;
+    if (showing_)
+        return;
+    if (autoEdit_ && dataSet_ && !dataSet_->isEditing() && field()) {
+        // Putting the data set in edit shows the field again: what was typed is shown back as it
+        // was typed, the cursor where it was.
+        auto* linha = qobject_cast<QLineEdit*>(&control_);
+        const QVariant digitado = controlValue();
+        const int cursor = linha ? linha->cursorPosition() : 0;
+        const QString texto = linha ? linha->text() : QString();
+        try {
+            dataSet_->edit();
+        } catch (const std::exception&) {
+            refresh(); // the row cannot be edited: the control shows it as it is
+            return;
+        }
+        showing_ = true;
+        if (linha) {
+            linha->setText(texto);
+            linha->setCursorPosition(cursor);
+        } else {
+            showValue(digitado);
+        }
+        showing_ = false;
+    }
+    pending_ = true;
 }
 
 void BoundControl::writePending()

@@ -66,6 +66,9 @@ public:
     void refresh();
     // Writes a pending change (PendingEdit); raises when the text does not convert.
     void writePending() override;
+    // A control that edits on its own: typed into while its data set is browsing, it puts the
+    // data set in edit and keeps what was typed (a lookup of a dialog whose row is not in edit).
+    void setAutoEdit(bool autoEdit);
 
 protected:
     BoundControl(QWidget& control, DataSet& dataSet, const QString& fieldName);
@@ -91,6 +94,7 @@ private:
     QString fieldName_;
     bool pending_ = false;
     bool showing_ = false;
+    bool autoEdit_ = false;
 };
 
 // Text (or any field, shown as the user types it). Text fields limit the length to the column's.

@@ -2,6 +2,7 @@
 
 #include "app/sessao/DmConexao.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/ui/DataControls.h"
 
 #include <QLineEdit>
 
@@ -22,6 +23,10 @@ masterdata::TIDBEditDialog* criar(ui::DataSet& aVenda, const QString& aCampo, QW
     busca->SetEmptyText(QStringLiteral("Tecle F8"));
     busca->SQLdbRetornoVazio = aVazio;
     busca->setMaximumWidth(150);
+    // The cashier types the code as well as choosing it with F8: the sale's row goes into edit at
+    // the first key.
+    if (auto* codigo = qobject_cast<ui::DbEdit*>(busca->Edit()))
+        codigo->setAutoEdit(true);
     return busca;
 }
 

@@ -114,6 +114,7 @@ int main(int argc, char** argv)
     for (const char* prefixo : kPrefixos) {
         lembram.push_back(std::make_unique<tolv::test::SefazQueLembra>(sefaz, prefixo));
         tolv::test::SefazQueLembra& lembra = *lembram.back();
+        lembra.datarAgora(); // a person reads the protocols' dates on the DANFE
         sefaz.responder(QByteArray(prefixo) + "/NfeStatusServico", &StatusEmOperacao);
         eventos.push_back(std::make_unique<tolv::test::EventosSefaz>());
         sefaz.responder(QByteArray(prefixo) + "/RecepcaoEvento", eventos.back()->recepcao());

@@ -3,6 +3,7 @@
 #include "support/RespostasSefaz.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
@@ -139,6 +140,12 @@ void SefazQueLembra::decidir(int cStat, const QByteArray& motivo)
     motivoNovo_ = motivo;
 }
 
+void SefazQueLembra::datarAgora()
+{
+    const QMutexLocker guarda(&trava_);
+    datarAgora_ = true;
+}
+
 void SefazQueLembra::ocupar(const QString& chave, const QString& digest)
 {
     const QMutexLocker guarda(&trava_);
@@ -240,7 +247,8 @@ QByteArray SefazQueLembra::decidir(Documento novo)
     if (!Guardado(novo.cStat))
         return protNFe(novo.chave, novo.cStat, motivoNovo_, ""); // refused: SEFAZ holds nothing of it
     novo.nProt = QStringLiteral("1352600000%1").arg(++protocolos_, 5, 10, QLatin1Char('0'));
-    novo.dhRecbto = QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
+    novo.dhRecbto = datarAgora_ ? QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate)
+                                : QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
     documentos_.append(novo);
     return ProtocoloDe(novo, novo.cStat == 100 ? MotivoDe(100) : motivoNovo_);
 }

@@ -82,6 +82,9 @@ public:
     // 2.00) is not hashed with the token of the id it names is refused 464 (SEFAZ holds nothing of
     // it). Empty (the default): the QR code is not checked.
     void exigirCSC(const QMap<int, QString>& tokens);
+    // The protocols dated at the time they are given (São Paulo's), as SEFAZ dates them; by default
+    // the tests' fixed dates.
+    void datarAgora();
 
     QList<Documento> documentos() const;
     std::optional<Documento> documento(const QString& chave) const;
@@ -132,6 +135,7 @@ private:
     int receber_ = 0;
     int processandoNovo_ = 0;
     bool baseAdiantada_ = false;
+    bool datarAgora_ = false;
     int paralisar_ = 0;
     int cStatParalisado_ = 108;
     int cStatNovo_ = 100;

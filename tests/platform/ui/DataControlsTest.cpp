@@ -336,6 +336,36 @@ TEST_F(DataControlsTest, ControlsShowTheCurrentRowAndOnlyEditWhileTheDataSetDoes
     EXPECT_TRUE(descricao->isReadOnly());
 }
 
+// A control that edits on its own takes keys while its data set browses: the first key puts the
+// data set in edit and keeps what was typed, the cursor where it was; a control without it stays
+// read-only; a read-only field stays read-only either way.
+TEST_F(DataControlsTest, AControlThatEditsOnItsOwnPutsTheDataSetInEditAtTheFirstKey)
+{
+    auto* proprio = new DbEdit(marcas, "ORIGEM", &janela);
+    proprio->setAutoEdit(true);
+    auto* comum = new DbEdit(marcas, "DESCRICAO", &janela);
+    auto* chave = new DbEdit(marcas, "CODIGO", &janela);
+    chave->setAutoEdit(true);
+    janela.show();
+    marcas.open();
+    EXPECT_FALSE(proprio->isReadOnly());
+    EXPECT_TRUE(comum->isReadOnly());
+    EXPECT_TRUE(chave->isReadOnly());
+
+    proprio->setFocus();
+    proprio->selectAll();
+    QTest::keyClicks(proprio, "17");
+    EXPECT_TRUE(marcas.isEditing());
+    EXPECT_EQ(proprio->text(), "17");
+    EXPECT_EQ(proprio->cursorPosition(), 2);
+    EXPECT_FALSE(comum->isReadOnly()); // the row is in edit for every control now
+    emit proprio->editingFinished();
+    marcas.post();
+    EXPECT_EQ(coluna("ORIGEM", 1), "17");
+    EXPECT_FALSE(proprio->isReadOnly()); // browsing again, it still takes keys
+    EXPECT_TRUE(comum->isReadOnly());
+}
+
 TEST_F(DataControlsTest, ControlsMadeByALayoutFileBindLaterByTheirFieldName)
 {
     // What uic does: the parent-only constructor and the properties written in the .ui file.

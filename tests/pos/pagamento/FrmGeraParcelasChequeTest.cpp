@@ -4,6 +4,7 @@
 #include "pos/pagamento/PagamentoFixture.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmReceberChequePDV.h"
@@ -97,6 +98,26 @@ TEST_F(FrmGeraParcelasPDVTest, WithoutCustomerOrForm)
         EXPECT_EQ(mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
         EXPECT_TRUE(titulos().isEmpty());
     }
+}
+
+// The cashier types the customer's and the form's codes (no F8): each is taken with its name and
+// the titles are generated for them.
+TEST_F(FrmGeraParcelasPDVTest, CodesTypedByTheCashierAreTaken)
+{
+    definirVenda(0, 0);
+    pos::TFrmGeraParcelasPDV dialogo(Currency(300), Venda);
+    dialogo.show();
+    for (const auto& [busca, codigo] : {std::pair{dialogo.IDBEditCliente, "1"}, std::pair{dialogo.IDBEditFormaPagto, "10"}}) {
+        busca->Edit()->setFocus();
+        QTest::keyClicks(busca->Edit(), QLatin1String(codigo));
+        QTest::keyClick(busca->Edit(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(dialogo.edtNomeCliente->text(), QStringLiteral("ANA CLIENTE"));
+    EXPECT_EQ(dialogo.IDBEditFormaPagto->Edit()->text(), QStringLiteral("10"));
+    presenter.clear();
+    QTest::keyClick(&dialogo, Qt::Key_F3);
+    EXPECT_EQ(titulos("VALOR, CLIENTE, FORMA_PAGTO"), QStringList({"100|1|10", "100|1|10", "100|1|10"}))
+        << mensagens().join('\n').toStdString();
 }
 
 TEST_F(FrmGeraParcelasPDVTest, DeletingTakesTheChequesToo)
