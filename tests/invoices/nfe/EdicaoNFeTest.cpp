@@ -259,6 +259,24 @@ TEST_F(DevolucoesNFeTest, MetadesETercosSomamOVendidoAoCentavoEUmaUnidadeAMaisER
     EXPECT_EQ(somaDevolvida(4), QStringLiteral("3.000|300.00|300.00|53.99|4.94"));
 }
 
+// The sold NF-e was billed on a form with a surcharge (10,00 on the item of 100,00) or a discount:
+// the return gives it back as the item's other charges or discount, in the share of the quantity,
+// the halves adding up to the whole; its total is what the customer paid for it.
+TEST_F(DevolucoesNFeTest, OAcrescimoOuDescontoDaFormaVoltaComADevolucao)
+{
+    vendido(1, 2, 1, 100, 110, 19.8, 1.82);
+    vendido(2, 4, 1, 100, 90, 16.2, 1.49);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = 10 WHERE CODIGO = 500 AND ITEM = 1"));
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET VLR_DESCONTO_FORMA = 10 WHERE CODIGO = 500 AND ITEM = 2"));
+    const QString figuras = QStringLiteral(
+        "SELECT CAST(I.VLR_OUTROS AS NUMERIC(18, 2)) || '|' || CAST(I.VLR_DESCONTO AS NUMERIC(18, 2)) || '|' || "
+        "CAST(I.VLR_TOTAL AS NUMERIC(18, 2)) || '|' || CAST(I.BASE_ICMS AS NUMERIC(18, 2)) || '|' || "
+        "CAST(V.TOTAL_NF AS NUMERIC(18, 2)) FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE I.CODIGO = :P0");
+    EXPECT_EQ(linhas(figuras, {devolver({{"P2", 0.5}})}), QStringList{"5.00|0.00|50.00|55.00|55.00"});
+    EXPECT_EQ(linhas(figuras, {devolver({{"P2", 0.5}})}), QStringList{"5.00|0.00|50.00|55.00|55.00"});
+    EXPECT_EQ(linhas(figuras, {devolver({{"P4", 1}})}), QStringList{"0.00|10.00|90.00|90.00|90.00"});
+}
+
 // A return carries the ICMS of what it gives back whatever the shop's regime: the header shows
 // what the items (and the document) carry, also for a shop of the Simples Nacional.
 TEST_F(DevolucoesNFeTest, OICMSDaDevolucaoNoCabecalhoEODosItensNoSimplesTambem)
