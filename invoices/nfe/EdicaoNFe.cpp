@@ -69,6 +69,16 @@ QString TextoQuantidade(Currency aQuantidade)
     return aQuantidade.formatBR(aQuantidade == aQuantidade.rounded(0) ? 0 : 3);
 }
 
+// The document's weights: each item's price times its quantity, as the composition takes them.
+std::vector<Currency> PesosDosItens(const QList<db::Row>& aItens)
+{
+    std::vector<Currency> pesos;
+    for (const db::Row& item : aItens)
+        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    return pesos;
+}
+
 QString NomeTerminal()
 {
     app::TdmConexao* modulo = app::TdmConexao::Atual();
@@ -722,18 +732,22 @@ void TEdicaoNFe::RecalcularTotais()
 
 void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
 {
-    ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
-    const QList<db::Row> itens = nfe::LerLinhas(*t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE FROM VENDAS_ITENS "
-                                                                   "WHERE CODIGO=:CODIGO ORDER BY ITEM"),
+    AplicarFormaPagamentoNaTransacao(*t, aAcrescimo, aDesconto);
+    t.Confirmar();
+    Reler();
+}
+
+void TEdicaoNFe::AplicarFormaPagamentoNaTransacao(db::Transaction& t, Currency aAcrescimo, Currency aDesconto)
+{
+    ConferirAlteravel();
+    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE FROM VENDAS_ITENS "
+                                                                  "WHERE CODIGO=:CODIGO ORDER BY ITEM"),
                                                 {{QStringLiteral("CODIGO"), Codigo()}});
-    std::vector<Currency> pesos;
-    for (const db::Row& item : itens)
-        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> pesos = PesosDosItens(itens);
     const std::vector<Currency> outros = RatearPorMaiorResto(aAcrescimo.rounded(2), pesos);
     const std::vector<Currency> descontos = RatearPorMaiorResto(aDesconto.rounded(2), pesos);
-    db::Query q(FBanco, *t,
+    db::Query q(FBanco, t,
                 QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = :OUTROS, VLR_DESCONTO_FORMA = :DESCONTO "
                                "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
     for (qsizetype n = 0; n < itens.size(); ++n) {
@@ -743,10 +757,8 @@ void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
         q.setInt(QStringLiteral("ITEM"), Inteiro(itens[n], QStringLiteral("ITEM")));
         q.execute();
     }
-    RecalcularItensNaTransacao(*t, false);
-    CalcularTotaisNaTransacao(*t);
-    t.Confirmar();
-    Reler();
+    RecalcularItensNaTransacao(t, false);
+    CalcularTotaisNaTransacao(t);
 }
 
 bool TEdicaoNFe::TemPartesForma() const
@@ -762,11 +774,7 @@ void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP, bool
                                           {{QStringLiteral("CODIGO"), Codigo()}});
     if (itens.isEmpty())
         return;
-    // The document's weights: each item's price times its quantity, as the composition takes them.
-    std::vector<Currency> pesos;
-    for (const db::Row& item : itens)
-        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> pesos = PesosDosItens(itens);
     const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
     const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
     for (qsizetype n = 0; n < itens.size(); ++n) {
@@ -945,10 +953,7 @@ TEdicaoNFe::TDevolucaoReferenciada TEdicaoNFe::ItemReferenciado(db::Transaction&
     // (shared by the items' values as the document wrote them); the product's lines summed.
     const QList<db::Row> linhas = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"),
                                                  {{QStringLiteral("CODIGO"), Inteiro(referenciada, QStringLiteral("CODIGO"))}});
-    std::vector<Currency> pesos;
-    for (const db::Row& linha : linhas)
-        pesos.push_back(core::produtoArredondado(Valor(linha, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(linha, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> pesos = PesosDosItens(linhas);
     const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
     const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
 

@@ -151,6 +151,9 @@ public:
     // as their VLR_OUTROS_FORMA and VLR_DESCONTO_FORMA, beside what was typed; every item is
     // computed again on it and the totals written. 0 and 0 take the shares off.
     void AplicarFormaPagamento(core::Currency aAcrescimo, core::Currency aDesconto);
+    // The same in the caller's transaction (the billing writes the instalments in it): the row in
+    // memory holds the new totals; Reler() once the transaction ends, committed or not.
+    void AplicarFormaPagamentoNaTransacao(db::Transaction& aTransacao, core::Currency aAcrescimo, core::Currency aDesconto);
     // Whether an item holds a share of the payment form's surcharge or discount.
     bool TemPartesForma() const;
 

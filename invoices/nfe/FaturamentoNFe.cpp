@@ -195,6 +195,30 @@ namespace {
 
 using TPlanoVenda = TFaturamentoNFe::TPlanoVenda;
 
+// The bound editor reads its NF-e again once the billing's transaction has ended, committed or
+// rolled back: the row it holds in memory took the totals written in that transaction. Made before
+// the transaction, so it acts after it.
+class TRelerEdicao
+{
+public:
+    TRelerEdicao(TEdicaoNFe* aEdicao, int aVenda) : FEdicao(aEdicao && aEdicao->Codigo() == aVenda ? aEdicao : nullptr) {}
+    TRelerEdicao(const TRelerEdicao&) = delete;
+    TRelerEdicao& operator=(const TRelerEdicao&) = delete;
+    ~TRelerEdicao()
+    {
+        if (!FEdicao)
+            return;
+        try {
+            FEdicao->Reler();
+        } catch (const std::exception& erro) {
+            app::TSistemaMensagens::Erro(QStringLiteral("Erro ao ler a NF-e novamente: ") + core::messageOf(erro));
+        }
+    }
+
+private:
+    TEdicaoNFe* FEdicao;
+};
+
 // With aNaNota the NF-e already carries the form's surcharge and discount: the plan splits its
 // total as it is.
 TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, const QString& aTitulo, bool aNaNota = false)
@@ -236,19 +260,17 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
 
 } // namespace
 
-TFaturamentoNFe::TPlanoVenda TFaturamentoNFe::PlanoNaNota(const db::Row& aVenda, int aForma, const QString& aTitulo)
+TFaturamentoNFe::TPlanoVenda TFaturamentoNFe::PlanoNaNota(db::Transaction& t, const db::Row& aVenda, int aForma,
+                                                          const QString& aTitulo)
 {
+    if (!FEdicao)
+        return PlanoDaForma(t, aVenda, aForma, aTitulo);
     // Shares left from instalments deleted elsewhere leave first: the form applies to the NF-e's own total.
-    if (FEdicao && FEdicao->TemPartesForma())
-        FEdicao->AplicarFormaPagamento({}, {});
-    const db::Row venda = FEdicao ? FEdicao->Venda() : aVenda;
-    TPlanoVenda r;
-    {
-        app::TTransacaoIniciada t(FBanco);
-        r = PlanoDaForma(*t, venda, aForma, aTitulo);
-        t.Confirmar();
-    }
-    if (!r.Retorno.ok() || !FEdicao || (r.Forma.Acrescimo.isZero() && r.Forma.Desconto.isZero()))
+    if (FEdicao->TemPartesForma())
+        FEdicao->AplicarFormaPagamentoNaTransacao(t, {}, {});
+    const db::Row& venda = FEdicao->Venda();
+    TPlanoVenda r = PlanoDaForma(t, venda, aForma, aTitulo);
+    if (!r.Retorno.ok() || (r.Forma.Acrescimo.isZero() && r.Forma.Desconto.isZero()))
         return r;
     // The surcharge on the operation's value (the goods less their discount, with the freight,
     // insurance and other charges; the IPI and the ST are taxes on it, not part of the price), then
@@ -259,21 +281,14 @@ TFaturamentoNFe::TPlanoVenda TFaturamentoNFe::PlanoNaNota(const db::Row& aVenda,
                               + coluna("VLR_DESPESAS_ASSESSORIAS");
     const Currency acrescimo = (operacao * r.Forma.Acrescimo / Currency(100)).rounded(2);
     const Currency desconto = ((operacao + acrescimo) * r.Forma.Desconto / Currency(100)).rounded(2);
-    FEdicao->AplicarFormaPagamento(acrescimo, desconto);
-    {
-        app::TTransacaoIniciada t(FBanco);
-        r = PlanoDaForma(*t, FEdicao->Venda(), aForma, aTitulo, true);
-        t.Confirmar();
-    }
-    if (!r.Retorno.ok())
-        FEdicao->AplicarFormaPagamento({}, {});
-    return r;
+    FEdicao->AplicarFormaPagamentoNaTransacao(t, acrescimo, desconto);
+    return PlanoDaForma(t, FEdicao->Venda(), aForma, aTitulo, true);
 }
 
-void TFaturamentoNFe::TirarAjusteDaNota(int aVenda)
+void TFaturamentoNFe::TirarAjusteDaNota(db::Transaction& t, int aVenda)
 {
     if (FEdicao && FEdicao->Codigo() == aVenda && FEdicao->TemPartesForma())
-        FEdicao->AplicarFormaPagamento({}, {});
+        FEdicao->AplicarFormaPagamentoNaTransacao(t, {}, {});
 }
 
 TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
@@ -291,10 +306,12 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
     if (cliente <= 0)
         return Retorno(T::Informacao, QStringLiteral("É necessário informar um cliente"), TituloReceber);
 
-    const TPlanoVenda plano = PlanoNaNota(aVenda, forma, TituloReceber);
+    // The form's share in the NF-e and its instalments are written together, or neither.
+    const TRelerEdicao reler(FEdicao, venda);
+    app::TTransacaoIniciada t(FBanco);
+    const TPlanoVenda plano = PlanoNaNota(*t, aVenda, forma, TituloReceber);
     if (!plano.Retorno.ok())
         return plano.Retorno;
-    app::TTransacaoIniciada t(FBanco);
     const QDate emissao = aVenda.value(QStringLiteral("EMISSAO")).toDate();
     const QDateTime agora = QDateTime::currentDateTime();
     for (const app::TParcelaPlano& parcela : plano.Plano.Parcelas) {
@@ -350,10 +367,11 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasCartao(const db::Row& aVenda, 
     if (aFormaCartao <= 0)
         return Retorno(T::Informacao, kSemForma, TituloCartao);
 
-    const TPlanoVenda plano = PlanoNaNota(aVenda, aFormaCartao, TituloCartao);
+    const TRelerEdicao reler(FEdicao, venda);
+    app::TTransacaoIniciada t(FBanco);
+    const TPlanoVenda plano = PlanoNaNota(*t, aVenda, aFormaCartao, TituloCartao);
     if (!plano.Retorno.ok())
         return plano.Retorno;
-    app::TTransacaoIniciada t(FBanco);
     const db::Row bandeira = nfe::LerLinha(*t, QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = :ID"),
                                            {{QStringLiteral("ID"), aBandeira}});
     const QString tipo = aTipoCartao == QLatin1String("DEBITO") ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO");
@@ -443,22 +461,24 @@ bool TFaturamentoNFe::AlterarVencimentoCartao(int aVenda, int aCodigo, const QDa
 
 void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
 {
+    const TRelerEdicao reler(FEdicao, aVenda);
     app::TTransacaoIniciada t(FBanco);
     app::TUtilitarios::SQLExcluirCtaReceber(*t, aVenda);
+    TirarAjusteDaNota(*t, aVenda);
     t.Confirmar();
     FGerouParcelas = false;
     FValorParcelas = 0;
-    TirarAjusteDaNota(aVenda);
 }
 
 void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
 {
+    const TRelerEdicao reler(FEdicao, aVenda);
     app::TTransacaoIniciada t(FBanco);
     app::TUtilitarios::SQLExcluirCtaCartao(*t, aVenda);
+    TirarAjusteDaNota(*t, aVenda);
     t.Confirmar();
     FGerouParcelas = false;
     FValorParcelas = 0;
-    TirarAjusteDaNota(aVenda);
 }
 
 TRetornoFaturamento TFaturamentoNFe::ValidarPagamento(const db::Row& aVenda) const

@@ -19,6 +19,7 @@
 
 namespace tolv::db {
 class Database;
+class Transaction;
 } // namespace tolv::db
 
 namespace tolv::invoices {
@@ -120,10 +121,11 @@ public:
 private:
     int Empresa() const;
     // The plan of the sale's total by the form; bound to the editor, the form's surcharge or
-    // discount first put into the NF-e's figures and the plan of the total it then carries.
-    TPlanoVenda PlanoNaNota(const db::Row& aVenda, int aForma, const QString& aTitulo);
-    // The form's shares taken off the NF-e bound of that sale.
-    void TirarAjusteDaNota(int aVenda);
+    // discount first put into the NF-e's figures and the plan of the total it then carries, in the
+    // transaction that writes the instalments.
+    TPlanoVenda PlanoNaNota(db::Transaction& aTransacao, const db::Row& aVenda, int aForma, const QString& aTitulo);
+    // The form's shares taken off the bound NF-e of that sale, in the transaction deleting its instalments.
+    void TirarAjusteDaNota(db::Transaction& aTransacao, int aVenda);
     TRetornoFaturamento ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas, bool aExigirCartao) const;
 
     db::Database& FBanco;
