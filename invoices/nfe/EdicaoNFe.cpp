@@ -69,16 +69,6 @@ QString TextoQuantidade(Currency aQuantidade)
     return aQuantidade.formatBR(aQuantidade == aQuantidade.rounded(0) ? 0 : 3);
 }
 
-// The document's weights: each item's price times its quantity, as the composition takes them.
-std::vector<Currency> PesosDosItens(const QList<db::Row>& aItens)
-{
-    std::vector<Currency> pesos;
-    for (const db::Row& item : aItens)
-        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
-    return pesos;
-}
-
 QString NomeTerminal()
 {
     app::TdmConexao* modulo = app::TdmConexao::Atual();
@@ -728,44 +718,6 @@ void TEdicaoNFe::RecalcularTotais()
     CalcularTotaisNaTransacao(*t);
     t.Confirmar();
     Reler();
-}
-
-void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
-{
-    app::TTransacaoIniciada t(FBanco);
-    AplicarFormaPagamentoNaTransacao(*t, aAcrescimo, aDesconto);
-    t.Confirmar();
-    Reler();
-}
-
-void TEdicaoNFe::AplicarFormaPagamentoNaTransacao(db::Transaction& t, Currency aAcrescimo, Currency aDesconto)
-{
-    ConferirAlteravel();
-    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE FROM VENDAS_ITENS "
-                                                                  "WHERE CODIGO=:CODIGO ORDER BY ITEM"),
-                                                {{QStringLiteral("CODIGO"), Codigo()}});
-    const std::vector<Currency> pesos = PesosDosItens(itens);
-    const std::vector<Currency> outros = RatearPorMaiorResto(aAcrescimo.rounded(2), pesos);
-    const std::vector<Currency> descontos = RatearPorMaiorResto(aDesconto.rounded(2), pesos);
-    db::Query q(FBanco, t,
-                QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = :OUTROS, VLR_DESCONTO_FORMA = :DESCONTO "
-                               "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
-    for (qsizetype n = 0; n < itens.size(); ++n) {
-        q.setCurrency(QStringLiteral("OUTROS"), outros[std::size_t(n)]);
-        q.setCurrency(QStringLiteral("DESCONTO"), descontos[std::size_t(n)]);
-        q.setInt(QStringLiteral("CODIGO"), Codigo());
-        q.setInt(QStringLiteral("ITEM"), Inteiro(itens[n], QStringLiteral("ITEM")));
-        q.execute();
-    }
-    RecalcularItensNaTransacao(t, false);
-    CalcularTotaisNaTransacao(t);
-}
-
-bool TEdicaoNFe::TemPartesForma() const
-{
-    return std::any_of(FItens.cbegin(), FItens.cend(), [](const db::Row& item) {
-        return !Valor(item, QStringLiteral("VLR_OUTROS_FORMA")).isZero() || !Valor(item, QStringLiteral("VLR_DESCONTO_FORMA")).isZero();
-    });
 }
 
 void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP, bool aNatureza)

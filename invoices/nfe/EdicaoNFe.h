@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <optional>
+#include <vector>
 #include <QString>
 
 namespace tolv::db {
@@ -147,9 +148,10 @@ public:
     // The row's totals from its items, written.
     void RecalcularTotais();
     // What the payment form adds to the NF-e (aAcrescimo) or takes from it (aDesconto), in money,
-    // shared by the items in the proportion of their value (the cents by the largest remainders)
-    // as their VLR_OUTROS_FORMA and VLR_DESCONTO_FORMA, beside what was typed; every item is
-    // computed again on it and the totals written. 0 and 0 take the shares off.
+    // shared by the items by the one rule of shares (app::TPartesFormaPagamento: by each item's
+    // value net of its own discount, the discount never past it) as their VLR_OUTROS_FORMA and
+    // VLR_DESCONTO_FORMA, beside what was typed; every item is computed again on it and the totals
+    // written. 0 and 0 take the shares off. A discount the items cannot bear raises core::Error.
     void AplicarFormaPagamento(core::Currency aAcrescimo, core::Currency aDesconto);
     // The same in the caller's transaction (the billing writes the instalments in it): the row in
     // memory holds the new totals; Reler() once the transaction ends, committed or not.
@@ -177,6 +179,8 @@ public:
 
 private:
     int Empresa() const;
+    // The document's weights: each item's price times its quantity, as the composition takes them.
+    static std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens);
     // GravarItem; with aDesconto, the item's discount in money instead of its percentage's.
     void GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<core::Currency> aDesconto);
     // The same in the caller's transaction (the new row of an imported order and its lines together).

@@ -85,9 +85,10 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
 
     {
         // The taxes of the documents the sales above count, by the same rule (a return's less, a
-        // denied or cancelled document's none), without the items cancelled on their sale.
+        // denied or cancelled document's none), without the items cancelled on their sale; the base
+        // is the items' ICMS base, the documents' vBC (with a payment form's share, less a reduction).
         db::Query q(banco, t,
-                    QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS * V.SINAL), 0), COALESCE(SUM(I.VLR_TOTAL * V.SINAL), 0) "
+                    QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS * V.SINAL), 0), COALESCE(SUM(I.BASE_ICMS * V.SINAL), 0) "
                                    "FROM VENDAS_ITENS I JOIN %1 V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
                                    "AND COALESCE(I.STATUS, '') <> 'C'")
                         .arg(app::FigurasDocumentos::Vendas)

@@ -3,6 +3,7 @@
 #include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/modulo/ComponentesNFCe.h"
 
+#include "app/parcelas/PartesFormaPagamento.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -603,9 +604,10 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
 
 namespace {
 
-// The forms' surcharge and discount spread over the sale's items by their value (VLR_BRUTO, the
-// document's vProd), the cents left on the last; a cancelled item takes nothing. An item whose
-// share changes has its taxes computed again on it. Whether any share changed.
+// The forms' surcharge and discount shared by the sale's items by the one rule of shares
+// (app::TPartesFormaPagamento: by each item's value net of its own discount, a discount share never
+// past it); a cancelled item takes nothing. An item whose share changes has its taxes computed
+// again on it. Whether any share changed.
 bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const TAjusteFormas& aFormas)
 {
     struct TParte
@@ -614,25 +616,29 @@ bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const T
         core::Currency Outros, Desconto;
     };
     QList<TParte> partes;
-    QList<core::Currency> pesos;
+    std::vector<app::TItemForma> valores;
     {
         db::Query q(aTransacao.database(), aTransacao,
-                    QStringLiteral("SELECT ITEM, STATUS, VLR_BRUTO, VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA FROM VENDAS_ITENS "
-                                   "WHERE CODIGO = :ID ORDER BY ITEM"));
+                    QStringLiteral("SELECT ITEM, STATUS, VLR_BRUTO, VLR_DESCONTO, VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA "
+                                   "FROM VENDAS_ITENS WHERE CODIGO = :ID ORDER BY ITEM"));
         q.setInt(QStringLiteral("ID"), aCodigoVenda);
         for (q.open(); !q.eof(); q.next()) {
-            partes.append({q.field(0).asInt(), q.field(3).asCurrency(), q.field(4).asCurrency()});
-            pesos.append(q.field(1).asString().trimmed() == QLatin1String("C") ? core::Currency()
-                                                                              : q.field(2).asCurrency().rounded(2));
+            partes.append({q.field(0).asInt(), q.field(4).asCurrency(), q.field(5).asCurrency()});
+            if (q.field(1).asString().trimmed() == QLatin1String("C"))
+                valores.push_back({});
+            else
+                valores.push_back({q.field(2).asCurrency(), q.field(3).asCurrency()});
         }
     }
-    const QList<core::Currency> outros = TAjusteFormasPagamento::Ratear(aFormas.Acrescimo, pesos);
-    const QList<core::Currency> descontos = TAjusteFormasPagamento::Ratear(aFormas.Desconto, pesos);
+    const app::TPartesItens novas =
+        app::TPartesFormaPagamento::RatearNosItens({aFormas.Acrescimo, aFormas.Desconto}, valores);
+    const std::vector<core::Currency>& outros = novas.Acrescimos;
+    const std::vector<core::Currency>& descontos = novas.Descontos;
     bool mudou = false;
     std::unique_ptr<db::Query> gravar;
     std::unique_ptr<ui::DataSet> item;
     for (qsizetype n = 0; n < partes.size(); ++n) {
-        if (partes[n].Outros == outros.value(n) && partes[n].Desconto == descontos.value(n))
+        if (partes[n].Outros == outros[std::size_t(n)] && partes[n].Desconto == descontos[std::size_t(n)])
             continue;
         if (!gravar) {
             gravar = std::make_unique<db::Query>(aTransacao.database(), aTransacao,
@@ -642,8 +648,8 @@ bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const T
             item->setTransaction(aTransacao);
             item->setSql(SqlUmItemVenda);
         }
-        gravar->setCurrency(QStringLiteral("OUTROS"), outros.value(n));
-        gravar->setCurrency(QStringLiteral("DESCONTO"), descontos.value(n));
+        gravar->setCurrency(QStringLiteral("OUTROS"), outros[std::size_t(n)]);
+        gravar->setCurrency(QStringLiteral("DESCONTO"), descontos[std::size_t(n)]);
         gravar->setInt(QStringLiteral("ID"), aCodigoVenda);
         gravar->setInt(QStringLiteral("ITEM"), partes[n].Item);
         gravar->execute();

@@ -11,6 +11,7 @@
 #include "app/impostos/CompraItemFiscal.h"
 #include "app/documentos/EmitenteEmpresa.h"
 #include "app/impostos/ItemVendaFiscal.h"
+#include "app/parcelas/PartesFormaPagamento.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/BandeiraCartao.h"
 #include "fiscal/model/CodigosGerais.h"
@@ -486,27 +487,36 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     }
 
     // What the sale's payment forms add (the sale's other charges, vOutro) or take (with its
-    // discount, vDesc), as the items hold their shares of it and computed their taxes on them.
-    // Shares that do not sum to what the forms give now (rows written before the items kept them)
-    // are spread again here by the items' value, the cents left on the last: the document charges
-    // what the sale does and what its payments cover.
+    // discount, vDesc), as the items hold their shares of it and computed their taxes on them. The
+    // forms' rows are read only for a sale that may have them (an item holding a share, a card or
+    // store-credit payment): shares that do not add up to what the rows keep (rows written before
+    // the items held them) are shared again here by the one rule. The document charges what the
+    // sale does and what its payments cover.
     {
-        const TAjusteFormas formas = TAjusteFormasPagamento::Calcular(*t, FIDVenda);
         Currency outrosItens, descontosItens;
         for (const db::Row& linha : itens) {
             outrosItens += Dois(linha, "VLR_OUTROS_FORMA");
             descontosItens += Dois(linha, "VLR_DESCONTO_FORMA");
         }
-        const bool dasLinhas = outrosItens == formas.Acrescimo.rounded(2) && descontosItens == formas.Desconto.rounded(2);
-        QList<Currency> pesos;
-        for (const TDetCollectionItem& det : nfe.Det)
-            pesos << det.Prod.vProd;
-        const QList<Currency> outros = TAjusteFormasPagamento::Ratear(formas.Acrescimo, pesos);
-        const QList<Currency> descontos = TAjusteFormasPagamento::Ratear(formas.Desconto, pesos);
-        for (int i = 0; i < nfe.Det.Count() && i < int(itens.size()); ++i) {
+        const bool comFormas = !outrosItens.isZero() || !descontosItens.isZero() || Valor(venda, "VALORCARTAODEBITO") > 0
+                               || Valor(venda, "VALORCARTAOCREDITO") > 0 || Valor(venda, "VALORPRAZO") > 0;
+        const TAjusteFormas formas = comFormas ? TAjusteFormasPagamento::Calcular(*t, FIDVenda) : TAjusteFormas();
+        app::TPartesItens partes;
+        if (outrosItens == formas.Acrescimo && descontosItens == formas.Desconto) {
+            for (const db::Row& linha : itens) {
+                partes.Acrescimos.push_back(Dois(linha, "VLR_OUTROS_FORMA"));
+                partes.Descontos.push_back(Dois(linha, "VLR_DESCONTO_FORMA"));
+            }
+        } else {
+            std::vector<app::TItemForma> valores;
+            for (const TDetCollectionItem& det : nfe.Det)
+                valores.push_back({det.Prod.vProd, det.Prod.vDesc});
+            partes = app::TPartesFormaPagamento::RatearNosItens({formas.Acrescimo, formas.Desconto}, valores);
+        }
+        for (int i = 0; i < nfe.Det.Count() && i < int(partes.Acrescimos.size()); ++i) {
             TProd& prod = nfe.Det[i].Prod;
-            prod.vOutro += dasLinhas ? Dois(itens[i], "VLR_OUTROS_FORMA") : outros.value(i);
-            prod.vDesc += dasLinhas ? Dois(itens[i], "VLR_DESCONTO_FORMA") : descontos.value(i);
+            prod.vOutro += partes.Acrescimos[std::size_t(i)];
+            prod.vDesc += partes.Descontos[std::size_t(i)];
         }
     }
     // The totals are the sums of the items as written: vNF is what the checkout charged.

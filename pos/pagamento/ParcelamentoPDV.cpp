@@ -4,6 +4,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/parcelas/PartesFormaPagamento.h"
 #include "app/parcelas/PlanoParcelas.h"
 #include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -98,6 +99,21 @@ bool planejar(const app::TFormaParcelamento& aForma, Currency aValor, const QDat
     return false;
 }
 
+// Each instalment's share of the form's surcharge and discount: the plan's figures (what its rows
+// charge beyond or below aValor) shared by the instalments' values.
+app::TPartesItens partesDoPlano(const app::TFormaParcelamento& aForma, Currency aValor, const app::TPlanoParcelas& aPlano)
+{
+    std::vector<Currency> valores;
+    Currency cobrado;
+    for (const app::TParcelaPlano& p : aPlano.Parcelas) {
+        valores.push_back(p.Valor);
+        cobrado += p.Valor;
+    }
+    using app::TPartesFormaPagamento;
+    const app::TFigurasForma figuras = TPartesFormaPagamento::Figuras(aValor, cobrado, aForma.Acrescimo, aForma.Desconto);
+    return {TPartesFormaPagamento::Ratear(figuras.Acrescimo, valores), TPartesFormaPagamento::Ratear(figuras.Desconto, valores)};
+}
+
 Currency somar(db::Transaction& t, const QString& aSql, int aIDVenda)
 {
     db::Query q(t.database(), t, aSql);
@@ -162,11 +178,15 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCartao(int aIDVenda, int aForma,
                     QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, "
                                    "VENCIMENTO, TIPO, TIPO_CARTAO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, ESPECIE, "
                                    "CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, DATA, "
-                                   "HISTORICO) VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :VALOR, :FORMA_PAGTO, "
-                                   ":PARCELA, :VENCIMENTO, 'RECEBER', :TIPO_CARTAO, :AGORA, :AGORA, 'NAO', :ESPECIE, "
-                                   ":CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, "
-                                   ":DATA, :HISTORICO)"));
-        for (const app::TParcelaPlano& p : plano.Parcelas) {
+                                   "HISTORICO, VLR_ACRESCIMO_FORMA, VLR_DESCONTO_FORMA) VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :VALOR, "
+                                   ":FORMA_PAGTO, :PARCELA, :VENCIMENTO, 'RECEBER', :TIPO_CARTAO, :AGORA, :AGORA, 'NAO', "
+                                   ":ESPECIE, :CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, "
+                                   ":DATA, :HISTORICO, :ACRESCIMO_FORMA, :DESCONTO_FORMA)"));
+        const app::TPartesItens partes = partesDoPlano(lida.Forma, aValor, plano);
+        for (qsizetype i = 0; i < plano.Parcelas.size(); ++i) {
+            const app::TParcelaPlano& p = plano.Parcelas.at(i);
+            q.setCurrency(QStringLiteral("ACRESCIMO_FORMA"), partes.Acrescimos[std::size_t(i)]);
+            q.setCurrency(QStringLiteral("DESCONTO_FORMA"), partes.Descontos[std::size_t(i)]);
             q.setInt(QStringLiteral("EMPRESA"), empresa());
             q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
             q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
@@ -253,12 +273,17 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
                     QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, NOTAFISCAL, VALOR, "
                                    "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, VALOR_PAGO, VALOR_SALDO, "
                                    "DATA_PAGTO, BANCO_CAIXA, TIPO, ESPECIE, DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, "
-                                   "HISTORICO) "
+                                   "HISTORICO, VLR_ACRESCIMO_FORMA, VLR_DESCONTO_FORMA) "
                                    "VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :NOTAFISCAL, :VALOR, :PARCELA, :VENCIMENTO, "
                                    ":AGORA, :AGORA, :QUITADO, :VALOR_PAGO, :VALOR_SALDO, :DATA_PAGTO, :BANCO_CAIXA, 'RECEBER', "
                                    ":ESPECIE, "
-                                   ":DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, :DATA, :HISTORICO)"));
-        for (const app::TParcelaPlano& p : plano.Parcelas) {
+                                   ":DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, :DATA, :HISTORICO, :ACRESCIMO_FORMA, "
+                                   ":DESCONTO_FORMA)"));
+        const app::TPartesItens partes = partesDoPlano(lida.Forma, aValor, plano);
+        for (qsizetype i = 0; i < plano.Parcelas.size(); ++i) {
+            const app::TParcelaPlano& p = plano.Parcelas.at(i);
+            q.setCurrency(QStringLiteral("ACRESCIMO_FORMA"), partes.Acrescimos[std::size_t(i)]);
+            q.setCurrency(QStringLiteral("DESCONTO_FORMA"), partes.Descontos[std::size_t(i)]);
             q.setInt(QStringLiteral("EMPRESA"), empresa());
             q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
             q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());

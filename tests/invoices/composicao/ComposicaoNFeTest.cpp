@@ -1346,6 +1346,86 @@ TEST_F(ImpostosDaLeiNFeTest, AcrescimoOuDescontoDaFormaEntraNaNotaComAsParcelas)
     }
 }
 
+// The form's discount shared by what each item is worth net of its own discount, never past it:
+// 100,00 less its own 95,00 beside 100,00, plus cheap items, on store-credit and card forms of
+// discount and surcharge (to a consumer in Paraná): no item's vDesc passes its vProd, no share
+// below zero, the shares add up to the form's figure, vNF = vPag = the instalments, and the
+// document is valid against the schemas and the rule table.
+TEST_F(ImpostosDaLeiNFeTest, AsPartesDaFormaCabemEmCadaItem)
+{
+    produtoEditor(89);
+    const struct
+    {
+        const char* caso;
+        const char* tipo;
+        double acrescimo, desconto;
+        const char* figura;   // the form's share in all
+        const char* primeiro; // item 1's share of the discount: by 5,00 of 115,00
+    } casos[] = {
+        {"store credit, 10 % discount", "FPCREDITOLOJA", 0, 10, "11.50", "0.50"},
+        {"credit card, 20 % discount", "FPCARTAOCREDITO", 0, 20, "23.00", "1.00"},
+        {"store credit, 2 % surcharge", "FPCREDITOLOJA", 2, 0, "2.30", "0"},
+    };
+    int forma = 40;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, DESCONTO) "
+                                "VALUES (:P0, 'A PRAZO', :P1, :P2, :P3)"),
+                 {++forma, QLatin1String(k.tipo), k.acrescimo, k.desconto});
+        for (int dias : {30, 60, 90})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:P0, :P1)"), {forma, dias});
+        const int venda = vender(31, 89, 6102, {{QStringLiteral("ID_FORMAPAGTO"), forma}});
+        invoices::TEdicaoNFe editor(banco());
+        editor.Carregar(venda);
+        // item 1 with 95 % of its own discount, then 100,00 and ten items of 1,00
+        for (int n = 2; n <= 12; ++n) {
+            db::Row item;
+            item.insert(QStringLiteral("ITEM"), n);
+            item.insert(QStringLiteral("ID_PRODUTO"), 89);
+            item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E89"));
+            item.insert(QStringLiteral("QUANTIDADE"), 1.0);
+            item.insert(QStringLiteral("VLR_UNIT"), n == 2 ? 100.0 : 1.0);
+            editor.GravarItem(item, true);
+        }
+        db::Row primeiro = editor.Itens().first();
+        primeiro.insert(QStringLiteral("DESCONTO"), 95.0);
+        editor.GravarItem(primeiro, true);
+        editor.RecalcularTotais();
+        ASSERT_EQ(total(venda), d("115"));
+
+        invoices::TFaturamentoNFe faturamento(banco(), &editor);
+        const bool cartao = QLatin1String(k.tipo) == QLatin1String("FPCARTAOCREDITO");
+        const invoices::TRetornoFaturamento r =
+            cartao ? faturamento.GerarParcelasCartao(editor.Venda(), forma, QStringLiteral("CREDITO"), 4, QStringLiteral("778899"))
+                   : faturamento.GerarParcelasReceber(editor.Venda());
+        ASSERT_TRUE(r.ok()) << r.Mensagem.toStdString();
+        EXPECT_TRUE(faturamento.ConferirTotalParcelas(editor.Venda()).ok());
+
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 12);
+        Currency outros, descontos;
+        for (int i = 0; i < n.Det.Count(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const TProd& prod = n.Det[i].Prod;
+            EXPECT_GE(prod.vOutro, Currency());
+            EXPECT_LE(prod.vDesc, prod.vProd);
+            EXPECT_GE(n.Det[i].Imposto.ICMS.vBC, Currency());
+            outros += prod.vOutro;
+            descontos += prod.vDesc;
+        }
+        const Currency proprios = d("95");
+        EXPECT_EQ(k.desconto > 0 ? descontos - proprios : outros, d(k.figura));
+        EXPECT_EQ(n.Det[0].Prod.vDesc - proprios, d(k.primeiro));
+        const Currency vNF = d("115") + (k.desconto > 0 ? -d(k.figura) : d(k.figura));
+        EXPECT_EQ(n.Total.ICMSTot.vNF, vNF);
+        Currency pagos;
+        for (int p = 0; p < n.pag.Count(); ++p)
+            pagos += n.pag[p].vPag;
+        EXPECT_EQ(pagos, vNF);
+        valido();
+    }
+}
+
 } // namespace
 } // namespace tolv::test
 

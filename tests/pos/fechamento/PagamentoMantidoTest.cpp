@@ -6,7 +6,6 @@
 #include "FechamentoFixture.h"
 
 #include "platform/ui/DataSet.h"
-#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/pagamento/FrmPagamentoPIXPDV.h"
 #include "support/ConferenciaLivros.h"
 
@@ -255,38 +254,6 @@ TEST_F(PagamentoMantidoTest, AnInstalmentGridAboveWhatRemainsIsRefusedAndNeverCh
               QStringLiteral("FATURADO|42.3|42.3|7.7|0"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {codigo}), "0");
     EXPECT_EQ(ConferirLivros(banco()), QStringList());
-}
-
-// The form's rates found back from its rows: the amount, the surcharge and the discount add up to
-// the rows to the cent; the spread puts the cents left on the last item.
-TEST(AjusteFormasPagamento, TheFormsRatesFoundBackFromItsRows)
-{
-    using pos::TAjusteFormasPagamento;
-    const struct
-    {
-        const char* total;
-        const char* acrescimo;
-        const char* desconto;
-        const char* base;
-        const char* maisAcrescimo;
-        const char* menosDesconto;
-    } casos[] = {
-        {"110", "10", "0", "100", "10", "0"},     {"90", "0", "10", "100", "0", "10"},
-        {"99,43", "2,5", "3", "100", "2,5", "3,07"}, {"46,53", "10", "0", "42,3", "4,23", "0"},
-        {"42,3", "0", "0", "42,3", "0", "0"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.total);
-        const pos::TAjusteFormas a = TAjusteFormasPagamento::DaForma(Currency::parse(QLatin1String(c.total)),
-                                                                    Currency::parse(QLatin1String(c.acrescimo)),
-                                                                    Currency::parse(QLatin1String(c.desconto)));
-        EXPECT_EQ(a.BaseCartoes, Currency::parse(QLatin1String(c.base)));
-        EXPECT_EQ(a.Acrescimo, Currency::parse(QLatin1String(c.maisAcrescimo)));
-        EXPECT_EQ(a.Desconto, Currency::parse(QLatin1String(c.menosDesconto)));
-        EXPECT_EQ(a.BaseCartoes + a.Acrescimo - a.Desconto, Currency::parse(QLatin1String(c.total)));
-    }
-    EXPECT_EQ(TAjusteFormasPagamento::Ratear(Currency(10), {Currency(1), Currency(), Currency(1), Currency(1)}),
-              (QList<Currency>{Currency::parse("3,33"), Currency(), Currency::parse("3,33"), Currency::parse("3,34")}));
 }
 
 } // namespace

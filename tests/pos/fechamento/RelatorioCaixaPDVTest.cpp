@@ -141,8 +141,8 @@ protected:
                                 ":P9, :P10)"),
                  {codigo, QLatin1String(tipo), QLatin1String(operacao), QLatin1String(status), usuario, hoje, total,
                   desconto, dinheiro, credito, debito, caixa});
-        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ICMS, VLR_TOTAL, VLR_ICMS) "
-                                "VALUES (:P0, 1, 1, :P1, :P2, :P3)"),
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ICMS, VLR_TOTAL, BASE_ICMS, VLR_ICMS) "
+                                "VALUES (:P0, 1, 1, :P1, :P2, :P2, :P3)"),
                  {codigo, aliquota, total, total * aliquota / 100});
         const std::pair<const char*, double> pagos[] = {{"DINHEIRO", dinheiro}, {"C-CREDITO", credito}, {"C-DEBITO", debito}};
         for (const auto& [especie, valor] : pagos)
