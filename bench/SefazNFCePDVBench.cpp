@@ -211,6 +211,22 @@ void BM_MontarAssinarValidarNFCe100Itens(benchmark::State& state)
 }
 BENCHMARK(BM_MontarAssinarValidarNFCe100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The assembly alone of the same cash sale (no card, no store credit): the document built from the
+// sale, its items and their products, written once.
+void BM_MontarNFCeDinheiro100Itens(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    l.servico->PrepararVenda(l.info());
+    try {
+        for (auto _ : state)
+            l.servico->MontarNFCe(Numero, false);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    state.counters["itens"] = Itens;
+}
+BENCHMARK(BM_MontarNFCeDinheiro100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // One iteration's issue: the sale opened again under a new number (untimed), the NFC-e issued
 // (timed), then the internet check's connections taken off the listener's queue, or a full queue
 // would turn later issues into contingency ones. Ends with the timing paused; false (the state

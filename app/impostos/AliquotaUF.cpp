@@ -45,13 +45,6 @@ namespace {
 // TUtilitarios::GetProdutoCampoValor finds a product (by its reference, else by its code), in one
 // read of those three columns. A product not found gives zeros; a failure is reported as that
 // reader reports it and gives zeros too.
-struct TICMSProduto
-{
-    Currency MargemST;
-    Currency AliquotaICMS;
-    Currency AliquotaFCP;
-};
-
 TICMSProduto LerICMSProduto(db::Transaction& t, const QString& aReferencia)
 {
     TICMSProduto lido;
@@ -84,11 +77,15 @@ TICMSProduto LerICMSProduto(db::Transaction& t, const QString& aReferencia)
 void PreencherICMSProduto(db::Transaction& t, const QString& aReferencia, const QString& aUFOrigem,
                           const QString& aUFDestino, TImpostoItemEntrada& e)
 {
+    PreencherICMSProduto(t, LerICMSProduto(t, aReferencia), aUFOrigem, aUFDestino, e);
+}
+
+void PreencherICMSProduto(db::Transaction& t, const TICMSProduto& produto, const QString& aUFOrigem,
+                          const QString& aUFDestino, TImpostoItemEntrada& e)
+{
     const QString origem = aUFOrigem.trimmed().toUpper();
     const QString destino = aUFDestino.trimmed().isEmpty() ? origem : aUFDestino.trimmed().toUpper();
     const bool interna = destino == origem;
-    const TICMSProduto produto = LerICMSProduto(t, aReferencia);
-
     const TDadosTerminal& terminal = SessaoEmpresa().TerminalAtual();
     e.MargemST = produto.MargemST;
     e.MargemSTPadrao = Currency::fromDouble(terminal.IVA_ST);

@@ -41,4 +41,17 @@ void GravarAliquotaUF(db::Transaction& aTransacao, const QString& aUF, core::Cur
 void PreencherICMSProduto(db::Transaction& aTransacao, const QString& aReferencia, const QString& aUFOrigem,
                           const QString& aUFDestino, TImpostoItemEntrada& aEntrada);
 
+// The product's figures PreencherICMSProduto reads: its margin (ALIQ_ICMS1), ICMS rate (ALIQ_ICMS)
+// and poverty fund (ALIQ_ICMS_FCP).
+struct TICMSProduto
+{
+    core::Currency MargemST;
+    core::Currency AliquotaICMS;
+    core::Currency AliquotaFCP;
+};
+
+// The same with the product's figures already read (a statement that joins the product).
+void PreencherICMSProduto(db::Transaction& aTransacao, const TICMSProduto& aProduto, const QString& aUFOrigem,
+                          const QString& aUFDestino, TImpostoItemEntrada& aEntrada);
+
 } // namespace tolv::app

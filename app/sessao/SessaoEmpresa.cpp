@@ -1,5 +1,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 
+#include "app/sessao/GeracaoEmpresa.h"
+
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/DmConexao.h"
 #include "app/log/GerenciadorLog.h"
@@ -118,6 +120,13 @@ std::optional<TMarcaConfiguracao>& marcaAtual()
     return marca;
 }
 
+// Moved each time the session's company rows are read anew or cleared (TSessaoEmpresa::GeracaoDados).
+quint64& geracao()
+{
+    static quint64 g = 0;
+    return g;
+}
+
 } // namespace
 
 TSessaoEmpresa& SessaoEmpresa()
@@ -131,6 +140,7 @@ TSessaoEmpresa& SessaoEmpresa()
 void RedefinirSessaoEmpresa()
 {
     marcaAtual().reset();
+    ++geracao();
     instancia() = std::make_unique<TSessaoEmpresa>();
 }
 
@@ -156,12 +166,14 @@ void TSessaoEmpresa::DefinirEmpresaAtiva(int AEmpresaID)
         FDadosEmpresa = dados;
         FTerminaisDisponiveis = terminais;
         marcaAtual().reset();
+        ++geracao();
         logar(QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA_ATIVA_DEFINIDA"),
               QStringLiteral("Empresa: %1 (%2)").arg(QString::number(dados.EMPRESA), dados.RAZAO_SOCIAL));
     } catch (const std::exception& erro) {
         FDadosEmpresa.Limpar();
         FTerminaisDisponiveis.clear();
         marcaAtual().reset();
+        ++geracao();
         logar(QStringLiteral("EMPRESA"), QStringLiteral("ERRO_DEFINIR_EMPRESA"), MensagemDoErro(erro),
               TNivelLog::nlError);
         TTratamentoErros::TratarErro(erro, QStringLiteral("Erro ao definir empresa ativa"));
@@ -240,6 +252,7 @@ void TSessaoEmpresa::RecarregarEmpresa()
         FDadosEmpresa = std::move(dados);
         FTerminaisDisponiveis = terminais;
         marcaAtual() = marca;
+        ++geracao();
         if (!TerminalSelecionado())
             return;
         for (const TDadosTerminal& terminal : terminais)
@@ -250,9 +263,15 @@ void TSessaoEmpresa::RecarregarEmpresa()
     });
 }
 
+quint64 GeracaoDadosEmpresa()
+{
+    return geracao();
+}
+
 void TSessaoEmpresa::LimparSessao()
 {
     marcaAtual().reset();
+    ++geracao();
     FDadosEmpresa.Limpar();
     FTerminalAtual.Limpar();
     FTerminaisDisponiveis.clear();

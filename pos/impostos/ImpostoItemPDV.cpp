@@ -21,6 +21,16 @@ using core::Currency;
 const QString TImpostoItemPDV::TabelaCSTPIS = QStringLiteral("CAD_CST_PIS");
 const QString TImpostoItemPDV::TabelaCSTCOFINS = QStringLiteral("CAD_CST_COFINS");
 
+const QString TImpostoItemPDV::SqlColunasProduto =
+    QStringLiteral(", P.ALIQ_ICMS1 AS PROD_MARGEM_ST, P.ALIQ_ICMS AS PROD_ALIQ_ICMS, P.ALIQ_ICMS_FCP AS PROD_ALIQ_FCP, "
+                   "CP.ALIQUOTA_TIPO AS CST_PIS_TIPO, CC.ALIQUOTA_TIPO AS CST_COFINS_TIPO");
+const QString TImpostoItemPDV::SqlJuncoes = QStringLiteral(
+    "LEFT JOIN CAD_CST_PIS CP ON CP.ID = VI.IDCSTPIS\nLEFT JOIN CAD_CST_COFINS CC ON CC.ID = VI.IDCSTCOFINS\n");
+
+TImpostoItemPDV::TImpostoItemPDV(db::Transaction& aTransacao) : FTransacao(aTransacao) {}
+
+TImpostoItemPDV::~TImpostoItemPDV() = default;
+
 namespace {
 
 Currency valor(const ui::DataSet& d, const char* coluna)
@@ -33,7 +43,12 @@ int inteiro(const ui::DataSet& d, const char* coluna) { return d.value(QLatin1St
 
 } // namespace
 
-app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataSet& aItem) const
+bool TImpostoItemPDV::TemColuna(const ui::DataSet& aItem, const QString& aColuna)
+{
+    return aItem.fieldIndex(aColuna) >= 0;
+}
+
+app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataSet& aItem, const app::TFigurasForma* aPartes) const
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     const QString referencia = aItem.value(QStringLiteral("REFERENCIA_PRODUTO")).toString();
@@ -44,8 +59,9 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     e.ValorUnitario = valor(aItem, "VLR_UNIT");
     // The item's own discount and other charges with its share of what the sale's payment forms
     // take or add: the document carries both in the item, and its taxes are on what it charges.
-    e.ValorDesconto = valor(aItem, "VLR_DESCONTO") + valor(aItem, "VLR_DESCONTO_FORMA");
-    e.ValorOutros = valor(aItem, "VLR_OUTROS") + valor(aItem, "VLR_OUTROS_FORMA");
+    // (aPartes, when given, in place of the shares the row holds).
+    e.ValorDesconto = valor(aItem, "VLR_DESCONTO") + (aPartes ? aPartes->Desconto : valor(aItem, "VLR_DESCONTO_FORMA"));
+    e.ValorOutros = valor(aItem, "VLR_OUTROS") + (aPartes ? aPartes->Acrescimo : valor(aItem, "VLR_OUTROS_FORMA"));
     e.AliquotaICMS = valor(aItem, "ICMS");
     e.AliquotaPIS = valor(aItem, "PPIS");
     e.AliquotaCOFINS = valor(aItem, "PCOFINS");
@@ -60,9 +76,11 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
         return app::CalcularImpostosItem(e); // raises the item's error before any lookup
 
     // The product's ICMS situation and base reduction, looked up by the item's reference; when the
-    // data set already joins that very product (its REFERENCIA is the item's), from its row.
-    if (aItem.fieldIndex(QStringLiteral("REDBC_ICMS")) >= 0 && !referencia.isEmpty()
-        && aItem.value(QStringLiteral("REFERENCIA")).toString() == referencia) {
+    // data set already joins that very product (its REFERENCIA is the item's), from its row, and so
+    // its CSOSN and, when the data set has them (SqlItensComProduto), its ST margin, rate and fund.
+    const bool produtoNaLinha = TemColuna(aItem, QStringLiteral("REDBC_ICMS")) && !referencia.isEmpty()
+                                && aItem.value(QStringLiteral("REFERENCIA")).toString() == referencia;
+    if (produtoNaLinha) {
         e.CST = aItem.value(QStringLiteral("ID_CST_ICMS")).toString().trimmed();
         e.ReducaoBaseICMS = valor(aItem, "REDBC_ICMS");
     } else {
@@ -72,14 +90,26 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     // ICMS-ST from the product's margin at the state's rate, and the product's poverty fund: the
     // NFC-e is a sale inside the company's state.
     if (e.SimplesNacional)
-        e.CSOSN = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
+        e.CSOSN = produtoNaLinha ? aItem.value(QStringLiteral("ID_CSOSN_ICMS")).toString().trimmed()
+                                 : app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
     e.Modelo = 65;
-    app::PreencherICMSProduto(FTransacao, referencia, empresa.END_UF, QString(), e);
+    if (produtoNaLinha && TemColuna(aItem, QStringLiteral("PROD_ALIQ_ICMS")))
+        app::PreencherICMSProduto(FTransacao, {valor(aItem, "PROD_MARGEM_ST"), valor(aItem, "PROD_ALIQ_ICMS"), valor(aItem, "PROD_ALIQ_FCP")},
+                                  empresa.END_UF, QString(), e);
+    else
+        app::PreencherICMSProduto(FTransacao, referencia, empresa.END_UF, QString(), e);
 
     if (!e.SimplesNacional) {
         try {
-            e.PISTributavel = CSTTributavel(TipoAliquotaCST(inteiro(aItem, "IDCSTPIS"), TabelaCSTPIS));
-            e.COFINSTributavel = CSTTributavel(TipoAliquotaCST(inteiro(aItem, "IDCSTCOFINS"), TabelaCSTCOFINS));
+            // The situations' kinds from the data set when it joins them (SqlItensComProduto).
+            const auto tipo = [&](const char* id, const char* coluna, const QString& tabela) {
+                const int situacao = inteiro(aItem, id);
+                const QVariant lido = TemColuna(aItem, QLatin1String(coluna)) ? aItem.value(QLatin1String(coluna)) : QVariant();
+                return situacao > 0 && situacao < 100 && !lido.isNull() ? lido.toString().trimmed()
+                                                                       : TipoAliquotaCST(situacao, tabela);
+            };
+            e.PISTributavel = CSTTributavel(tipo("IDCSTPIS", "CST_PIS_TIPO", TabelaCSTPIS));
+            e.COFINSTributavel = CSTTributavel(tipo("IDCSTCOFINS", "CST_COFINS_TIPO", TabelaCSTCOFINS));
         } catch (const std::exception& erro) {
             e.PISTributavel = e.COFINSTributavel = false;
             app::TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular PIS/COFINS: ") + core::messageOf(erro));
@@ -98,7 +128,8 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     return app::CalcularImpostosItem(e);
 }
 
-void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoItemResultado& r) const
+void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoItemResultado& r,
+                             const app::TFigurasForma* aPartes) const
 {
     std::vector<std::pair<const char*, Currency>> colunas = {
         {"ICMS", r.ICMS},
@@ -129,12 +160,20 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         colunas.emplace_back("VLR_BASE_IS", r.VLR_BASE_IS);
         colunas.emplace_back("VLR_IS", r.VLR_IS);
     }
+    if (aPartes) {
+        colunas.emplace_back("VLR_OUTROS_FORMA", aPartes->Acrescimo);
+        colunas.emplace_back("VLR_DESCONTO_FORMA", aPartes->Desconto);
+    }
     QStringList atribuicoes;
     for (const auto& [coluna, _] : colunas)
         atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
-    db::Query q(FTransacao.database(), FTransacao,
-                QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", ")) +
-                    QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+    // One statement per set of columns, prepared once for the items this object writes.
+    const QString sql = QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", "))
+                        + QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM");
+    std::unique_ptr<db::Query>& gravar = FGravacoes[sql];
+    if (!gravar)
+        gravar = std::make_unique<db::Query>(FTransacao.database(), FTransacao, sql);
+    db::Query& q = *gravar;
     for (const auto& [coluna, quanto] : colunas)
         q.setCurrency(QLatin1String(coluna), quanto);
     q.setInt(QStringLiteral("CODIGO"), aCodigoVenda);

@@ -5,10 +5,14 @@
 // setting), computes them (app/impostos/ImpostoItem.h) and writes the results into the item's
 // VENDAS_ITENS row, found by sale and item number. Runs in the given transaction.
 #include "app/impostos/ImpostoItem.h"
+#include "app/parcelas/PartesFormaPagamento.h"
 
 #include <QString>
+#include <map>
+#include <memory>
 
 namespace tolv::db {
+class Query;
 class Transaction;
 } // namespace tolv::db
 
@@ -25,16 +29,28 @@ public:
     static const QString TabelaCSTPIS;
     static const QString TabelaCSTCOFINS;
 
-    explicit TImpostoItemPDV(db::Transaction& aTransacao) : FTransacao(aTransacao) {}
+    explicit TImpostoItemPDV(db::Transaction& aTransacao);
+    ~TImpostoItemPDV();
 
-    // The taxes of the item the data set stands on (a VENDAS_ITENS row). A failure of the PIS or
-    // COFINS situations shows "Erro ao calcular PIS/COFINS: <text>" as an error and leaves both
-    // untaxed; any other failure raises (a zero quantity: core::ArgumentError).
-    app::TImpostoItemResultado CalcularTributosItem(const ui::DataSet& aItem) const;
+    // The taxes of the item the data set stands on (a VENDAS_ITENS row), with aPartes, when given,
+    // as its share of the payment forms' surcharge and discount instead of the row's. A failure of
+    // the PIS or COFINS situations shows "Erro ao calcular PIS/COFINS: <text>" as an error and
+    // leaves both untaxed; any other failure raises (a zero quantity: core::ArgumentError). The
+    // product's and the situations' figures are read from the data set when it joins them (the
+    // columns of SqlItensComProduto), else looked up.
+    app::TImpostoItemResultado CalcularTributosItem(const ui::DataSet& aItem, const app::TFigurasForma* aPartes = nullptr) const;
 
-    // Writes the results into item aItem of sale aCodigoVenda. Raises core::Error
-    // "Item <n> não encontrado na venda <sale>" when there is no such row.
-    void Gravar(int aCodigoVenda, int aItem, const app::TImpostoItemResultado& aResultado) const;
+    // Writes the results into item aItem of sale aCodigoVenda, with aPartes as its shares of the
+    // forms when given. Raises core::Error "Item <n> não encontrado na venda <sale>" when there is
+    // no such row. The statements are prepared once for the items this object writes.
+    void Gravar(int aCodigoVenda, int aItem, const app::TImpostoItemResultado& aResultado,
+                const app::TFigurasForma* aPartes = nullptr) const;
+
+    // The columns a statement of sale items joined with their product (P) gives besides the
+    // item's and product's own, so no figure is looked up per item: to add after "VI.*, P.x, ..."
+    // with the joins of SqlJuncoes.
+    static const QString SqlColunasProduto;
+    static const QString SqlJuncoes;
 
     // The trimmed ALIQUOTA_TIPO of situation aID in aTabela (TabelaCSTPIS or TabelaCSTCOFINS).
     // Raises core::ArgumentError "ID de CST inválido: <id>" for an id of 0 or less or of 100 or
@@ -45,7 +61,10 @@ public:
     static bool CSTTributavel(const QString& aTipo);
 
 private:
+    static bool TemColuna(const ui::DataSet& aItem, const QString& aColuna);
+
     db::Transaction& FTransacao;
+    mutable std::map<QString, std::unique_ptr<db::Query>> FGravacoes;
 };
 
 } // namespace tolv::pos

@@ -6,6 +6,7 @@
 #include "platform/net/DIVuZize.h"
 
 #include <memory>
+#include <optional>
 
 namespace tolv::pos {
 
@@ -19,6 +20,9 @@ struct TComponentesNFCe
     devices::TFiscalPosPrinter FiscalPosPrinter1;
     std::unique_ptr<fiscal::TFiscalNFeDANFCEClass> FiscalNFeDANFeESCPOS1;
     fiscal::TFiscalNFeDANFCeFortes FiscalNFeDANFCeFortes1;
+    // The session's settings generation (app::GeracaoDadosEmpresa) at which FiscalNFe1 took its
+    // secrets (the certificate password and the CSC); none: they are read at the next set-up.
+    std::optional<quint64> GeracaoSegredos;
 };
 
 } // namespace tolv::pos

@@ -604,56 +604,58 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
 
 namespace {
 
+// The items with their product's figures the tax calculation reads (TImpostoItemPDV), every item
+// of the sale in one statement, by item number.
+const QString& sqlItensComProduto()
+{
+    static const QString sql =
+        QString(SqlItemVendaColunas)
+            .replace(QStringLiteral("P.REFERENCIA\n"),
+                     QStringLiteral("P.REFERENCIA, P.REDBC_ICMS") + TImpostoItemPDV::SqlColunasProduto + QStringLiteral("\n"))
+        + TImpostoItemPDV::SqlJuncoes + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.CODIGO, VI.ITEM");
+    return sql;
+}
+
 // The forms' surcharge and discount shared by the sale's items by the one rule of shares
 // (app::TPartesFormaPagamento: by each item's value net of its own discount, a discount share never
-// past it); a cancelled item takes nothing. An item whose share changes has its taxes computed
-// again on it. Whether any share changed.
+// past it); a cancelled item takes nothing. The shares are computed once for the whole sale from
+// one read of its items with their products; an item whose share changes has it written with its
+// taxes computed on it, in one statement per item. Whether any share changed.
 bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const TAjusteFormas& aFormas)
 {
-    struct TParte
-    {
-        int Item;
-        core::Currency Outros, Desconto;
+    ui::DataSet itens;
+    itens.setTransaction(aTransacao);
+    itens.setSql(sqlItensComProduto());
+    itens.setParam(QStringLiteral("ID"), aCodigoVenda);
+    itens.open();
+    itens.fetchAll();
+    const int linhas = itens.rowCount();
+    std::vector<app::TItemForma> valores(static_cast<std::size_t>(linhas));
+    std::vector<app::TFigurasForma> atuais(static_cast<std::size_t>(linhas));
+    const auto dinheiro = [&](int linha, const QString& coluna) {
+        const QVariant v = itens.value(linha, itens.fieldIndex(coluna));
+        return v.isNull() ? core::Currency() : core::Currency::fromDouble(v.toDouble());
     };
-    QList<TParte> partes;
-    std::vector<app::TItemForma> valores;
-    {
-        db::Query q(aTransacao.database(), aTransacao,
-                    QStringLiteral("SELECT ITEM, STATUS, VLR_BRUTO, VLR_DESCONTO, VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA "
-                                   "FROM VENDAS_ITENS WHERE CODIGO = :ID ORDER BY ITEM"));
-        q.setInt(QStringLiteral("ID"), aCodigoVenda);
-        for (q.open(); !q.eof(); q.next()) {
-            partes.append({q.field(0).asInt(), q.field(4).asCurrency(), q.field(5).asCurrency()});
-            if (q.field(1).asString().trimmed() == QLatin1String("C"))
-                valores.push_back({});
-            else
-                valores.push_back({q.field(2).asCurrency(), q.field(3).asCurrency()});
-        }
+    for (int n = 0; n < linhas; ++n) {
+        atuais[std::size_t(n)] = {dinheiro(n, QStringLiteral("VLR_OUTROS_FORMA")), dinheiro(n, QStringLiteral("VLR_DESCONTO_FORMA"))};
+        if (itens.value(n, itens.fieldIndex(QStringLiteral("STATUS"))).toString().trimmed() != QLatin1String("C"))
+            valores[std::size_t(n)] = {dinheiro(n, QStringLiteral("VLR_BRUTO")), dinheiro(n, QStringLiteral("VLR_DESCONTO"))};
     }
     const app::TPartesItens novas =
         app::TPartesFormaPagamento::RatearNosItens({aFormas.Acrescimo, aFormas.Desconto}, valores);
-    const std::vector<core::Currency>& outros = novas.Acrescimos;
-    const std::vector<core::Currency>& descontos = novas.Descontos;
     bool mudou = false;
-    std::unique_ptr<db::Query> gravar;
-    std::unique_ptr<ui::DataSet> item;
-    for (qsizetype n = 0; n < partes.size(); ++n) {
-        if (partes[n].Outros == outros[std::size_t(n)] && partes[n].Desconto == descontos[std::size_t(n)])
+    const TImpostoItemPDV impostos(aTransacao);
+    for (int n = 0; n < linhas; ++n) {
+        const app::TFigurasForma parte{novas.Acrescimos[std::size_t(n)], novas.Descontos[std::size_t(n)]};
+        if (atuais[std::size_t(n)].Acrescimo == parte.Acrescimo && atuais[std::size_t(n)].Desconto == parte.Desconto)
             continue;
-        if (!gravar) {
-            gravar = std::make_unique<db::Query>(aTransacao.database(), aTransacao,
-                                                 QStringLiteral("UPDATE VENDAS_ITENS SET VLR_OUTROS_FORMA = :OUTROS, "
-                                                                "VLR_DESCONTO_FORMA = :DESCONTO WHERE CODIGO = :ID AND ITEM = :ITEM"));
-            item = std::make_unique<ui::DataSet>();
-            item->setTransaction(aTransacao);
-            item->setSql(SqlUmItemVenda);
+        itens.setCurrentRow(n);
+        const int item = itens.value(QStringLiteral("ITEM")).toInt();
+        try {
+            impostos.Gravar(aCodigoVenda, item, impostos.CalcularTributosItem(itens, &parte), &parte);
+        } catch (const std::exception& erro) {
+            throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
         }
-        gravar->setCurrency(QStringLiteral("OUTROS"), outros[std::size_t(n)]);
-        gravar->setCurrency(QStringLiteral("DESCONTO"), descontos[std::size_t(n)]);
-        gravar->setInt(QStringLiteral("ID"), aCodigoVenda);
-        gravar->setInt(QStringLiteral("ITEM"), partes[n].Item);
-        gravar->execute();
-        calcularImposto(aTransacao, *item, aCodigoVenda, partes[n].Item);
         mudou = true;
     }
     return mudou;

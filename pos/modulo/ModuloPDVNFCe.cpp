@@ -3,6 +3,8 @@
 #include "pos/modulo/DANFCeImpressora.h"
 #include "pos/modulo/ModuloPDV.h"
 
+#include "app/sessao/GeracaoEmpresa.h"
+
 #include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -90,6 +92,7 @@ devices::TFiscalPosPrinter& TModuloPDV::FiscalPosPrinter1() const { return Compo
 
 void TModuloPDV::AtualizarSegredos()
 {
+    ComponentesNFCe().GeracaoSegredos.reset();
     fiscal::TFiscalNFe& nfe = FiscalNFe1();
     nfe.Configuracoes().Geral().setCSC({});
     app::TSegredosEmpresa segredos;
@@ -162,6 +165,7 @@ void TModuloPDV::AplicarConfiguracaoFiscal()
     const QStringList fonte = {empresa.NFE_SSL_TIPO.trimmed(), empresa.NFE_CERTIFICADO_NUMSERIE.trimmed(),
                                empresa.NFE_CERTIFICADO_LOCAL.trimmed()};
     if (fonte != FFonteCertificado) {
+        ComponentesNFCe().GeracaoSegredos.reset(); // a certificate set up again takes its password again
         nfe.SSL().DescarregarCertificado();
         app::TUtilitariosCertificado::SetCertificadoDigital(nfe, fonte.at(0));
         nfe.SSL().setNumeroSerie(fonte.at(1));
@@ -173,7 +177,13 @@ void TModuloPDV::AplicarConfiguracaoFiscal()
     cfg.WebServices().Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
     cfg.WebServices().setUF(empresa.END_UF.trimmed());
     app::TUtilitariosCertificado::SetCertificadoSeguranca(nfe, empresa.NFE_TSL_TIPO.trimmed());
+    // The secrets are columns of the company's row: read again only when the session read that
+    // row anew since they were last read.
+    const quint64 geracao = app::GeracaoDadosEmpresa();
+    if (ComponentesNFCe().GeracaoSegredos == geracao)
+        return;
     AtualizarSegredos();
+    ComponentesNFCe().GeracaoSegredos = geracao;
 }
 
 } // namespace tolv::pos
