@@ -75,6 +75,8 @@
 // Step 98 keeps on a card row and a store-credit title its share of its form's surcharge and
 // discount (VLR_ACRESCIMO_FORMA, VLR_DESCONTO_FORMA): the amount of the sale it pays is its value
 // less the one plus the other, never found back through the form's rates.
+// Step 100 keeps on a return's item the line (ITEM) of the referenced document it gives back, so
+// each sold line returns at its own price and what the returns gave back is summed per line.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -189,6 +191,7 @@ const Passo Passos[] = {
     {96, "O SORTEIO DE UM NÚMERO NÃO MUDA A VERSÃO DAS CONFIGURAÇÕES", Linhas},
     {97, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NO ITEM DA VENDA", Linhas},
     {98, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NAS PARCELAS", Linhas},
+    {100, "LINHA DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
 };
 
 QString Script(int versao)

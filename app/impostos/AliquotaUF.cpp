@@ -91,10 +91,13 @@ void PreencherICMSProduto(db::Transaction& t, const TICMSProduto& produto, const
     e.MargemSTPadrao = Currency::fromDouble(terminal.IVA_ST);
     e.AliquotaSTPadrao = Currency::fromDouble(terminal.ICMS_ST);
     e.AliquotaST = interna ? produto.AliquotaICMS : Currency();
-    if (e.AliquotaST <= 0)
-        if (const std::optional<TAliquotaUF> uf = LerAliquotaUF(t, destino))
-            e.AliquotaST = uf->ICMS;
+    const std::optional<TAliquotaUF> uf = interna && e.AliquotaST > 0 ? std::nullopt : LerAliquotaUF(t, destino);
+    if (e.AliquotaST <= 0 && uf)
+        e.AliquotaST = uf->ICMS;
     e.AliquotaFCP = interna ? produto.AliquotaFCP : Currency();
+    // Between states the ST base bears the destination's fund, as inside the state it bears the
+    // product's.
+    e.AliquotaFCPST = !interna && uf ? uf->FCP : Currency();
 }
 
 } // namespace tolv::app

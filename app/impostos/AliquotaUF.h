@@ -37,7 +37,8 @@ void GravarAliquotaUF(db::Transaction& aTransacao, const QString& aUF, core::Cur
 // and otherwise, or for a product without one, the destination's internal rate as the table keeps
 // it, with the terminal's ICMS_ST as the default; and the product's poverty fund ("FCP (%)",
 // ALIQ_ICMS_FCP), which is due on a sale inside the state only (another state's fund is the
-// destination's share). An empty aUFDestino is a sale inside aUFOrigem.
+// destination's share); between states the ST base bears the destination's fund as the table
+// keeps it (AliquotaFCPST). An empty aUFDestino is a sale inside aUFOrigem.
 void PreencherICMSProduto(db::Transaction& aTransacao, const QString& aReferencia, const QString& aUFOrigem,
                           const QString& aUFDestino, TImpostoItemEntrada& aEntrada);
 

@@ -84,7 +84,7 @@ void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency ded
     s.BICMS_ST = r2(operacao + percentualArredondado(operacao, s.MVA_ST, 4));
     const Currency st = porcento(s.BICMS_ST, s.ICMS_ST) - r2(deducao);
     s.VLR_ICMS_ST = st > 0 ? st : Currency();
-    const Currency fcp = e.AliquotaFCP.rounded(4);
+    const Currency fcp = (e.AliquotaFCPST > 0 ? e.AliquotaFCPST : e.AliquotaFCP).rounded(4);
     if (fcp > 0) {
         s.VBC_FCPST = s.BICMS_ST;
         s.PFCPST = fcp;

@@ -34,6 +34,8 @@ struct TImpostoItemEntrada
     core::Currency AliquotaSTPadrao; // the terminal's ICMS_ST: the ST rate when the destination gives none
     core::Currency AliquotaFCP;      // the product's poverty fund ("FCP (%)"), on the item's own ICMS base and
                                      // on the ST base (less the own fund) where the item charges ST
+    core::Currency AliquotaFCPST;    // above 0 for a sale to another state: the destination's poverty fund, on
+                                     // the ST base in place of AliquotaFCP (the own operation carries none)
     core::Currency AliquotaInterestadual; // above 0 for a sale to another state: the ICMS rate of the
                                           // operation, below the destination's rate the ST margin is adjusted
     bool VendaConsumidorOutraUF = false; // a sale to a final consumer who pays no ICMS in another state: the
@@ -69,7 +71,8 @@ struct TImpostoItemEntrada
 // (the ST rate) the product's margin is adjusted so the goods bear the destination's tax:
 // MVA ajustada = [(1 + MVA) x (1 - interstate rate) / (1 - internal rate)] - 1, kept to four
 // decimals of a percent. The poverty fund of a product that keeps one is charged on the ST base
-// too (vBCFCPST = the ST base, vFCPST = the base at the fund's rate less the item's own fund).
+// too (vBCFCPST = the ST base, vFCPST = the base at the fund's rate less the item's own fund);
+// between states the fund on the ST base is the destination's (AliquotaFCPST).
 // A sale to a consumer who pays no ICMS in another state carries no ST: the item is taxed in the
 // situation SituacaoSemST gives and the destination takes its share (CalcularPartilhaUFDest).
 //

@@ -65,12 +65,28 @@ int TUtilitarios::GetCFOPProduto(db::Transaction& ATransacao, int aCliente, int 
         if (!uf)
             return 0;
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("SELECT CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+                    QStringLiteral("SELECT CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, CFOP_FORA_NAO_CONT FROM CAD_PRODUTOS "
+                                   "WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aProduto);
         q.open();
         if (q.eof())
             return 0;
-        return q.field(mesmaUFDaEmpresa(*uf) ? 0 : 1).asInt();
+        if (mesmaUFDaEmpresa(*uf))
+            return q.field(0).asInt();
+        // A buyer of another state who pays no ICMS (neither a contributor nor exempt) takes the
+        // product's CFOP for non-contributors where it keeps one.
+        const int naoContribuinte = q.field(2).asInt();
+        if (naoContribuinte > 0) {
+            db::Query c(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT CONTRIBUINTE_ICMS FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
+            c.setInt(QStringLiteral("CODIGO"), aCliente);
+            c.open();
+            bool ok = false;
+            const int contribuinte = c.eof() ? 0 : c.field(0).asString().trimmed().toInt(&ok);
+            if (ok && contribuinte != 1 && contribuinte != 2)
+                return naoContribuinte;
+        }
+        return q.field(1).asInt();
     } catch (const std::exception& e) {
         TratarErroSQL(QStringLiteral("GetCFOPProduto"), e);
         return 0;

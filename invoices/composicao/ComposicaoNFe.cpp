@@ -1,6 +1,6 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/composicao/RateioValor.h"
-#include "invoices/nfe/EdicaoNFe.h"
+#include "invoices/nfe/DevolucoesNFe.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -317,10 +317,10 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     const bool devolucao = ide.finNFe == TnfFinalidadeNFe::fnDevolucao;
     const bool ajuste = ide.finNFe == TnfFinalidadeNFe::fnAjuste;
     // A cancelled or denied NF-e sold nothing: none of it is given back, however long ago the
-    // return was saved.
+    // return was saved; and only its buyer gives back what it sold.
     if (devolucao)
-        if (const QString recusa = TEdicaoNFe::RecusaDevolucao(FTransacao, FEmpresa.EMPRESA, texto(qVenda, "CHAVE_NFE_REFERENCIADA"),
-                                                               CodigoVenda);
+        if (const QString recusa = TDevolucoesNFe::Recusa(FTransacao, FEmpresa.EMPRESA, texto(qVenda, "CHAVE_NFE_REFERENCIADA"),
+                                                          CodigoVenda, idCliente);
             !recusa.isEmpty())
             falhar(recusa);
 

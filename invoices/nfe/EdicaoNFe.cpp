@@ -17,6 +17,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
+#include "invoices/nfe/DevolucoesNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
@@ -28,10 +29,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -39,6 +38,7 @@ namespace tolv::invoices {
 
 using core::Currency;
 using nfe::Inteiro;
+using nfe::PesosDosItens;
 using nfe::Texto;
 using nfe::Valor;
 using nfe::ValorBanco;
@@ -61,12 +61,6 @@ int CaixaAberto()
     const int id = q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
     q.close();
     return id;
-}
-
-// A quantity as the user typed it: whole units without decimals, a weighed one with three.
-QString TextoQuantidade(Currency aQuantidade)
-{
-    return aQuantidade.formatBR(aQuantidade == aQuantidade.rounded(0) ? 0 : 3);
 }
 
 QString NomeTerminal()
@@ -258,11 +252,13 @@ bool TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 void TEdicaoNFe::GravarVenda()
 {
     ConferirAlteravel();
-    app::TTransacaoIniciada t(FBanco);
-    // Items computed again make new totals.
-    if (GravarVendaNaTransacao(*t))
-        CalcularTotaisNaTransacao(*t);
-    t.Confirmar();
+    const db::Row venda = FVenda;
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        FVenda = venda;
+        // Items computed again make new totals.
+        if (GravarVendaNaTransacao(t))
+            CalcularTotaisNaTransacao(t);
+    });
     Reler();
 }
 
@@ -413,9 +409,13 @@ std::optional<Currency> TEdicaoNFe::DescontoCombinado(const db::Row& aItem) cons
 void TEdicaoNFe::GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<Currency> aDesconto)
 {
     ConferirAlteravel();
-    app::TTransacaoIniciada t(FBanco);
-    GravarItemNaTransacao(*t, std::move(aItem), aManterPreco, aDesconto);
-    t.Confirmar();
+    // A return waits for another terminal writing a return of the same NF-e, and is computed again
+    // on what that one wrote.
+    const db::Row venda = FVenda;
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        FVenda = venda;
+        GravarItemNaTransacao(t, aItem, aManterPreco, aDesconto);
+    });
     Reler();
 }
 
@@ -469,12 +469,13 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
-    CalcularItem(t, aItem);
+    const QList<db::Row> demais = CalcularItem(t, aItem);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
         nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), aItem);
     else
         nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), aItem, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+    GravarItensDevolvidos(t, demais);
     CalcularTotaisNaTransacao(t);
 }
 
@@ -733,9 +734,10 @@ void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP, bool
         db::Row& item = itens[n];
         PreencherItemProduto(t, item, false);
         if (aCFOP)
-            item.insert(QStringLiteral("CFOP"), CFOPDoItem(t, item, !aNatureza));
-        CalcularItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
+            item.insert(QStringLiteral("CFOP"), CFOPDoItem(t, item, !aNatureza, true));
+        const QList<db::Row> demais = CalcularItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
         nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), item, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+        GravarItensDevolvidos(t, demais);
     }
 }
 
@@ -789,18 +791,27 @@ int TEdicaoNFe::CFOPDoCabecalho(db::Transaction& t) const
     return atual; // none: the items say so in words
 }
 
-int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aManter) const
+int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aManter, bool aComprador) const
 {
     const int destino = DestinoDaVenda(t);
     const int atual = Inteiro(aItem, QStringLiteral("CFOP"));
-    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino)
-        return atual;
-    // The product's for the customer's state, else the header's; a return's (and an import's or
-    // export's) the header's.
+    // The product's for the customer's state (and kind of buyer), else the header's; a return's
+    // (and an import's or export's) the header's.
     const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
     int cfopProduto = produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")), produto) : 0;
     if (app::DestinoDoCFOP(cfopProduto) != destino)
         cfopProduto = 0;
+    // A new buyer of the same destination keeps the item's CFOP, but the product's for the other
+    // kind of buyer (a contributor's, a non-contributor's) gives way to this buyer's.
+    const auto outroDoProduto = [&] {
+        if (!aComprador || cfopProduto <= 0 || atual == cfopProduto)
+            return false;
+        const db::Row p = nfe::LerLinha(t, QStringLiteral("SELECT CFOP_FORA_ESTADO, CFOP_FORA_NAO_CONT FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
+                                        {{QStringLiteral("CODIGO"), produto}});
+        return atual == Inteiro(p, QStringLiteral("CFOP_FORA_ESTADO")) || atual == Inteiro(p, QStringLiteral("CFOP_FORA_NAO_CONT"));
+    };
+    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino && !outroDoProduto())
+        return atual;
     const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao());
     if (app::DestinoDoCFOP(cfop) == destino)
         return cfop;
@@ -812,194 +823,27 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
 
 bool TEdicaoNFe::Devolucao() const { return Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3"); }
 
-void TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
+QList<db::Row> TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
 {
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), 0.0);
-    if (Devolucao()) {
-        const TDevolucaoReferenciada referenciado = ItemReferenciado(t, aItem);
-        if (!referenciado.Vendido.isEmpty()) {
-            ValorarDevolucao(aItem, referenciado.Vendido, referenciado.Devolvido);
-            return;
-        }
-    }
+    if (Devolucao())
+        if (std::optional<QList<db::Row>> demais = TDevolucoesNFe::ValorarItem(t, FVenda, aItem, DestinoDaVenda(t)))
+            return *demais;
+    aItem.insert(QStringLiteral("ITEM_REFERENCIADO"), QVariant());
     CalcularImpostosItem(t, aItem, aFrete, aSeguro);
-}
-
-namespace {
-
-// The money columns of a sold item that a return gives back in the share of its quantity.
-const char* const kColunasDevolvidas[] = {
-    "VLR_DESCONTO", "VLR_OUTROS", "BASE_ICMS", "VLR_ICMS", "VBC_FCP", "VLR_FCP", "BICMS_ST", "VLR_ICMS_ST",
-    "VBC_FCPST", "VLR_FCPST", "BASE_IPI", "VLR_IPI", "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS",
-    "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS", "VLR_BASE_IS", "VLR_IS", "VLR_FRETE", "VLR_SEGURO"};
-
-// aTotal x aParte / aTodo, rounded once to cents by ABNT NBR 5891 (a half goes to the even cent).
-Currency Proporcao(Currency aTotal, Currency aParte, Currency aTodo)
-{
-    if (aTodo <= 0)
-        return {};
-    const bool negativo = (aTotal < 0) != (aParte < 0);
-    const __int128 numerador = static_cast<__int128>(aTotal.abs().raw()) * aParte.abs().raw();
-    const __int128 denominador = static_cast<__int128>(aTodo.raw()) * 100; // to units of a cent
-    __int128 centavos = numerador / denominador;
-    const __int128 resto = numerador % denominador;
-    if (resto * 2 > denominador || (resto * 2 == denominador && centavos % 2 != 0))
-        ++centavos;
-    const Currency r = Currency::fromRaw(static_cast<qint64>(centavos * 100));
-    return negativo ? -r : r;
-}
-
-// A sale row that is cancelled or denied: it sold nothing that can be given back.
-QString SituacaoSemDevolucao(const db::Row& aVenda)
-{
-    const QString codigo = Texto(aVenda, QStringLiteral("NFE_SITUACAOCODIGO")).trimmed();
-    const QString status = Texto(aVenda, QStringLiteral("STATUS")).trimmed().toUpper();
-    if (codigo == QLatin1String("3") || status == QLatin1String("CANCELADO"))
-        return QStringLiteral("cancelada");
-    if (fiscal::SituacaoDenegada(codigo.toInt()) || status == QLatin1String("DENEGADO"))
-        return QStringLiteral("denegada");
     return {};
 }
 
-QString SomenteDigitos(QString aTexto) { return aTexto.remove(QRegularExpression(QStringLiteral("\\D"))); }
-
-} // namespace
-
-QString TEdicaoNFe::RecusaDevolucao(db::Transaction& t, int aEmpresa, const QString& aChave, int aCodigo)
+void TEdicaoNFe::GravarItensDevolvidos(db::Transaction& t, const QList<db::Row>& aItens)
 {
-    const QString chave = SomenteDigitos(aChave);
-    if (chave.size() != 44)
-        return {};
-    const db::Row referenciada = nfe::LerLinha(
-        t,
-        QStringLiteral("SELECT FIRST 1 NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, STATUS FROM VENDAS "
-                       "WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
-        {{QStringLiteral("EMPRESA"), aEmpresa}, {QStringLiteral("CHAVE"), chave}, {QStringLiteral("CODIGO"), aCodigo}});
-    if (referenciada.isEmpty())
-        return {};
-    const QString situacao = SituacaoSemDevolucao(referenciada);
-    if (situacao.isEmpty())
-        return {};
-    return QStringLiteral("A NF-e nº %1 referenciada foi %2: uma nota %2 não vendeu nada, e não há o que devolver dela.")
-        .arg(Inteiro(referenciada, QStringLiteral("NUMERO_NOTAFISCAL")))
-        .arg(situacao);
-}
-
-TEdicaoNFe::TDevolucaoReferenciada TEdicaoNFe::ItemReferenciado(db::Transaction& t, const db::Row& aItem) const
-{
-    const QString chave = SomenteDigitos(Texto(FVenda, QStringLiteral("CHAVE_NFE_REFERENCIADA")));
-    if (chave.size() != 44)
-        return {};
-    const db::Row referenciada = nfe::LerLinha(
-        t,
-        QStringLiteral("SELECT FIRST 1 CODIGO, VLR_FRETE, VLR_SEGURO FROM VENDAS "
-                       "WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
-        {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CHAVE"), chave}, {QStringLiteral("CODIGO"), Codigo()}});
-    if (referenciada.isEmpty())
-        return {};
-    if (const QString recusa = RecusaDevolucao(t, Empresa(), chave, Codigo()); !recusa.isEmpty())
-        throw core::Error(recusa);
-    const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
-
-    // Every line of the referenced NF-e, for the freight and insurance each held in its bases
-    // (shared by the items' values as the document wrote them); the product's lines summed.
-    const QList<db::Row> linhas = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"),
-                                                 {{QStringLiteral("CODIGO"), Inteiro(referenciada, QStringLiteral("CODIGO"))}});
-    const std::vector<Currency> pesos = PesosDosItens(linhas);
-    const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
-    const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
-
-    TDevolucaoReferenciada r;
-    Currency quantidade, bruto;
-    std::map<QString, Currency> somas;
-    for (qsizetype n = 0; n < linhas.size(); ++n) {
-        const db::Row& linha = linhas[n];
-        if (Inteiro(linha, QStringLiteral("ID_PRODUTO")) != produto)
-            continue;
-        if (r.Vendido.isEmpty())
-            r.Vendido = linha; // the first line's price, rates and situations
-        db::Row parte = linha;
-        // What the sale's payment form added or took is the sold item's other charges or discount:
-        // the return gives it back with them (a return has no instalments of its own).
-        for (const auto& [coluna, forma] : {std::pair{"VLR_OUTROS", "VLR_OUTROS_FORMA"}, std::pair{"VLR_DESCONTO", "VLR_DESCONTO_FORMA"}})
-            parte.insert(QLatin1String(coluna), ValorBanco(Valor(linha, QLatin1String(coluna)) + Valor(linha, QLatin1String(forma))));
-        parte.insert(QStringLiteral("VLR_FRETE"), ValorBanco(fretes[std::size_t(n)]));
-        parte.insert(QStringLiteral("VLR_SEGURO"), ValorBanco(seguros[std::size_t(n)]));
-        quantidade += Valor(linha, QStringLiteral("QUANTIDADE"));
-        bruto += core::produtoArredondado(Valor(linha, QStringLiteral("VLR_UNIT")), Valor(linha, QStringLiteral("QUANTIDADE")), 2);
-        for (const char* coluna : kColunasDevolvidas)
-            somas[QLatin1String(coluna)] += Valor(parte, QLatin1String(coluna));
+    for (db::Row item : aItens) {
+        const db::Row ultimo = nfe::LerLinha(t, QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) AS ITEM FROM VENDAS_ITENS WHERE CODIGO = :CODIGO"),
+                                             {{QStringLiteral("CODIGO"), Codigo()}});
+        item.insert(QStringLiteral("ITEM"), Inteiro(ultimo, QStringLiteral("ITEM")) + 1);
+        item.insert(QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTime());
+        item.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
+        nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), item);
     }
-    if (r.Vendido.isEmpty())
-        throw core::Error(QStringLiteral("Item %1: o produto \"%2\" não está na NF-e referenciada: só se devolve o que ela vendeu.")
-                              .arg(Inteiro(aItem, QStringLiteral("ITEM")))
-                              .arg(Texto(aItem, QStringLiteral("DESCRICAO"))));
-    // A product sold on several lines: their quantities and values together, at their mean price.
-    r.Vendido.insert(QStringLiteral("QUANTIDADE"), ValorBanco(quantidade));
-    if (quantidade > 0 && bruto != core::produtoArredondado(Valor(r.Vendido, QStringLiteral("VLR_UNIT")), quantidade, 2))
-        r.Vendido.insert(QStringLiteral("VLR_UNIT"), ValorBanco((bruto / quantidade).rounded(4)));
-    for (const auto& [coluna, soma] : somas)
-        r.Vendido.insert(coluna, ValorBanco(soma));
-
-    // What the other returns of that NF-e (any not cancelled nor denied) already gave back of it.
-    const QList<db::Row> devolucoes = nfe::LerLinhas(
-        t,
-        QStringLiteral("SELECT CODIGO, CHAVE_NFE_REFERENCIADA, NFE_SITUACAOCODIGO, STATUS FROM VENDAS "
-                       "WHERE EMPRESA = :EMPRESA AND FINALIDADE = '3' AND CODIGO <> :CODIGO "
-                       "AND CHAVE_NFE_REFERENCIADA IS NOT NULL"),
-        {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CODIGO"), Codigo()}});
-    QString colunas = QStringLiteral("COALESCE(SUM(QUANTIDADE), 0) AS QUANTIDADE");
-    for (const char* coluna : kColunasDevolvidas)
-        colunas += QStringLiteral(", COALESCE(SUM(%1), 0) AS %1").arg(QLatin1String(coluna));
-    for (const db::Row& devolucao : devolucoes) {
-        if (SomenteDigitos(Texto(devolucao, QStringLiteral("CHAVE_NFE_REFERENCIADA"))) != chave
-            || !SituacaoSemDevolucao(devolucao).isEmpty())
-            continue;
-        const db::Row devolvido = nfe::LerLinha(
-            t, QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ID_PRODUTO = :PRODUTO"),
-            {{QStringLiteral("CODIGO"), Inteiro(devolucao, QStringLiteral("CODIGO"))}, {QStringLiteral("PRODUTO"), produto}});
-        for (auto it = devolvido.begin(); it != devolvido.end(); ++it)
-            r.Devolvido.insert(it.key(), ValorBanco(Valor(r.Devolvido, it.key()) + Valor(devolvido, it.key())));
-    }
-    return r;
-}
-
-void TEdicaoNFe::ValorarDevolucao(db::Row& aItem, const db::Row& aVendido, const db::Row& aDevolvido)
-{
-    const Currency quantidade = Valor(aItem, QStringLiteral("QUANTIDADE"));
-    const Currency vendida = Valor(aVendido, QStringLiteral("QUANTIDADE"));
-    const Currency devolvida = Valor(aDevolvido, QStringLiteral("QUANTIDADE"));
-    if (vendida <= 0 || quantidade + devolvida > vendida) {
-        if (devolvida > 0)
-            throw core::Error(QStringLiteral("Item %1: a quantidade devolvida (%2) é maior que a que resta a devolver da NF-e "
-                                             "referenciada: ela vendeu %3 e outras devoluções já devolveram %4.")
-                                  .arg(Inteiro(aItem, QStringLiteral("ITEM")))
-                                  .arg(TextoQuantidade(quantidade), TextoQuantidade(vendida), TextoQuantidade(devolvida)));
-        throw core::Error(QStringLiteral("Item %1: a quantidade devolvida (%2) é maior que a vendida na NF-e referenciada (%3).")
-                              .arg(Inteiro(aItem, QStringLiteral("ITEM")))
-                              .arg(TextoQuantidade(quantidade), TextoQuantidade(vendida)));
-    }
-    // What the document sold, as it was written: its price, rates and situations...
-    for (const char* coluna : {"DESCRICAO", "NCM", "CEST", "UND", "VLR_UNIT", "DESCONTO", "ICMS", "IPI", "PPIS", "PCOFINS",
-                               "MVA_ST", "ICMS_ST", "PREDBC_ICMS", "PFCP", "PFCPST", "IDCSTORIGEM", "IDCSTCSOSN", "IDCSTIPI",
-                               "IDCSTPIS", "IDCSTCOFINS", "ID_CST_IBS_CBS", "CST_IBS_CBS", "CCLASS_TRIB", "CST_IS",
-                               "CCLASS_TRIB_IS", "ALIQ_IBS_UF", "ALIQ_IBS_MUN", "ALIQ_CBS", "ALIQ_IS"})
-        aItem.insert(QLatin1String(coluna), aVendido.value(QLatin1String(coluna)));
-    // ... and its values and taxes in the share of its quantity given back. The returns of one
-    // document count together: each takes the share of all that is given back so far less what the
-    // others took, so the one that gives back the last unit takes exactly what is left and no tax
-    // is ever credited beyond what was debited.
-    const Currency ate = quantidade + devolvida;
-    for (const char* coluna : kColunasDevolvidas) {
-        const Currency total = Valor(aVendido, QLatin1String(coluna)).rounded(2);
-        const Currency antes = Valor(aDevolvido, QLatin1String(coluna)).rounded(2);
-        Currency parte = (ate == vendida ? total : Proporcao(total, ate, vendida)) - antes;
-        parte = std::clamp(parte, Currency(), std::max(Currency(), total - antes));
-        aItem.insert(QLatin1String(coluna), ValorBanco(parte));
-    }
-    const Currency bruto = core::produtoArredondado(Valor(aItem, QStringLiteral("VLR_UNIT")), quantidade, 2);
-    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(bruto - Valor(aItem, QStringLiteral("VLR_DESCONTO"))));
-    aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), ValorBanco(vendida));
 }
 
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)

@@ -121,18 +121,6 @@ public:
     // Deletes item aItem, numbers the rest 1, 2, 3 ... in their order and recomputes the totals.
     void ExcluirItem(int aItem);
 
-    // A return's item valued from what the referenced NF-e sold of its product (aVendido: its lines
-    // summed, the first line's price, rates and situations, the mean price of several lines) and
-    // what the other returns of that NF-e already gave back of it (aDevolvido: their sums): the
-    // price, rates and situations as written, and its discount, other charges, freight, insurance,
-    // bases and taxes in the share of its quantity given back, the returns counted together so the
-    // last takes exactly what is left; the quantity sold is kept (QTDE_REFERENCIADA) for the share
-    // the document states. Raises core::Error when more is given back than is left to give back.
-    static void ValorarDevolucao(db::Row& aItem, const db::Row& aVendido, const db::Row& aDevolvido = {});
-    // Why a return referencing the key aChave cannot be made: the NF-e of this company with that
-    // key (other than the row aCodigo) was cancelled or denied, in words; empty otherwise (and for a
-    // key of no document kept here).
-    static QString RecusaDevolucao(db::Transaction& aTransacao, int aEmpresa, const QString& aChave, int aCodigo);
     // Fills an item from its product (a new item also takes price, unit and cost; its CFOP is the
     // item save's, CFOPDoItem).
     void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
@@ -179,8 +167,6 @@ public:
 
 private:
     int Empresa() const;
-    // The document's weights: each item's price times its quantity, as the composition takes them.
-    static std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens);
     // GravarItem; with aDesconto, the item's discount in money instead of its percentage's.
     void GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<core::Currency> aDesconto);
     // The same in the caller's transaction (the new row of an imported order and its lines together).
@@ -212,26 +198,20 @@ private:
     int CFOPDoCabecalho(db::Transaction& aTransacao) const;
     // The item's CFOP, one of the destination's: with aManter the one it has while it fits; else its
     // product's for the customer's state, else the header's (a return's, an import's or an
-    // export's: the header's). Raises core::Error naming the item when none fits.
-    int CFOPDoItem(db::Transaction& aTransacao, const db::Row& aItem, bool aManter) const;
+    // export's: the header's). With aComprador (a new buyer), a kept CFOP that is the product's for
+    // the other kind of buyer (contributor or not) becomes this one's. Raises core::Error naming the
+    // item when none fits.
+    int CFOPDoItem(db::Transaction& aTransacao, const db::Row& aItem, bool aManter, bool aComprador = false) const;
     // The purpose is a return (FINALIDADE '3').
     bool Devolucao() const;
     // What the save of an item computes after its total, shared by the save and the recalculation:
-    // a return's item of a product the referenced NF-e sold is valued from that document's item
-    // (ValorarDevolucao); any other item is taxed for the header's customer (CalcularImpostosItem).
-    void CalcularItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
-                      core::Currency aSeguro = {}) const;
-    // What the company's NF-e whose access key the return references (kept in
-    // VENDAS.NFE_CHAVEACESSO) sold of the product aItem names, every line of it, and what its other
-    // returns gave back of it; empty when the key names no document of this database (a
-    // supplier's, say). Raises core::Error when that document was cancelled or denied
-    // (RecusaDevolucao) or did not sell the product.
-    struct TDevolucaoReferenciada
-    {
-        db::Row Vendido;
-        db::Row Devolvido;
-    };
-    TDevolucaoReferenciada ItemReferenciado(db::Transaction& aTransacao, const db::Row& aItem) const;
+    // a return's item referencing an NF-e kept here is valued from the line of it that it gives
+    // back (TDevolucoesNFe::ValorarItem); any other item is taxed for the header's customer
+    // (CalcularImpostosItem). The items of further lines a return's quantity passes to, unwritten.
+    QList<db::Row> CalcularItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
+                                core::Currency aSeguro = {}) const;
+    // Writes those items, as valued, after the return's last.
+    void GravarItensDevolvidos(db::Transaction& aTransacao, const QList<db::Row>& aItens);
     void LerItens();
     // The sale's customer as its taxes see it: its state and whether it is a final consumer (a
     // customer who is neither a contributor nor exempt, as the document writes indFinal).

@@ -13,16 +13,8 @@ namespace tolv::invoices {
 
 using core::Currency;
 using nfe::Inteiro;
+using nfe::PesosDosItens;
 using nfe::Valor;
-
-std::vector<Currency> TEdicaoNFe::PesosDosItens(const QList<db::Row>& aItens)
-{
-    std::vector<Currency> pesos;
-    for (const db::Row& item : aItens)
-        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
-    return pesos;
-}
 
 void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
 {

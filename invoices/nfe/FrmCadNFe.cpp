@@ -506,10 +506,13 @@ bool TFrmCadNFe::Proximo1()
             return;
         FEdicao->RecalcularTotais();
         PreencherTela();
+        // A new customer, purpose or CFOP computes the items again: the grid shows them as written.
+        PreencherItens();
     });
     if (!ok) {
         FEdicao->Reler();
         PreencherTela();
+        PreencherItens();
         return false;
     }
     if (r != Resultado::Ok) {
@@ -538,6 +541,7 @@ bool TFrmCadNFe::Proximo2()
     if (!Executar(QStringLiteral("Erro ao gravar a NF-e: "), [this] {
             FEdicao->RecalcularTotais();
             PreencherTela();
+            PreencherItens();
         }))
         return false;
     TRetornoFaturamento r;
@@ -798,6 +802,7 @@ void TFrmCadNFe::AtualizarPagamento()
         FUi->pgcItens->setTabVisible(aba, mostra);
         FPreenchendo = false;
         PreencherTela();
+        PreencherItens();
         PreencherPagamento();
     });
 }

@@ -102,4 +102,13 @@ QString Texto(const db::Row& aLinha, const QString& aColuna) { return aLinha.val
 
 QVariant ValorBanco(core::Currency aValor) { return aValor.toDouble(); }
 
+std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens)
+{
+    std::vector<core::Currency> pesos;
+    for (const db::Row& item : aItens)
+        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    return pesos;
+}
+
 } // namespace tolv::invoices::nfe

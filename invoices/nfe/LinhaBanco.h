@@ -6,6 +6,7 @@
 #include "platform/db/Rows.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace tolv::db {
 class Transaction;
@@ -31,5 +32,8 @@ int Inteiro(const db::Row& aLinha, const QString& aColuna);
 QString Texto(const db::Row& aLinha, const QString& aColuna);
 // Money as the database keeps it (DOUBLE PRECISION columns).
 QVariant ValorBanco(core::Currency aValor);
+
+// The document's weights: each item's price times its quantity, as the composition takes them.
+std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens);
 
 } // namespace tolv::invoices::nfe

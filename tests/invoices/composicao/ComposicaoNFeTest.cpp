@@ -1717,7 +1717,7 @@ TEST_F(DestinoEDevolucaoNFeTest, FundoDaPobrezaNaBaseDoST)
 
 // CST 10 (margin 40 %) with IPI 10 % from Paraná to Bahia (interstate 7 %, internal 20,5 %,
 // fund 2 %): a consumer who pays no ICMS owes the destination's share and no ST, the item in CST
-// 00; a contributor bears ST at the adjusted margin.
+// 00; a contributor bears ST at the adjusted margin, and Bahia's fund on the ST base.
 TEST_F(DestinoEDevolucaoNFeTest, ConsumidorDaBahiaPagaAPartilhaEContribuinteAMargemAjustada)
 {
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 98"));
@@ -1756,7 +1756,14 @@ TEST_F(DestinoEDevolucaoNFeTest, ConsumidorDaBahiaPagaAPartilhaEContribuinteAMar
         EXPECT_EQ(icms.vBCST, d("163,77"));
         EXPECT_EQ(icms.pICMSST, d("20,5"));
         EXPECT_EQ(icms.vICMSST, porcento(d("163,77"), "20,5") - Currency(7));
-        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST);
+        // Bahia's fund on the ST base, the own operation carrying none: 163,77 x 2 % = 3,28.
+        EXPECT_EQ(icms.vFCP, Currency());
+        EXPECT_EQ(icms.vBCFCPST, d("163,77"));
+        EXPECT_EQ(icms.pFCPST, Currency(2));
+        EXPECT_EQ(icms.vFCPST, porcento(d("163,77"), "2"));
+        EXPECT_EQ(icms.vFCPST, d("3,28"));
+        EXPECT_EQ(n.Total.ICMSTot.vFCPST, icms.vFCPST);
+        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST + icms.vFCPST);
         EXPECT_EQ(total(venda), n.Total.ICMSTot.vNF);
         valido();
     }

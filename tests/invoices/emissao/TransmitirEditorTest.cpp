@@ -715,6 +715,8 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         ASSERT_TRUE(frm.Abrir(kDevolucao));
         frm.show();
         devolucaoDeEntrada(frm);
+        // the buyer of the referenced NF-e returns it
+        digitarCodigo(frm.edtCliente, QStringLiteral("21"));
         // an entrance carries a CFOP of entrance: the return's, typed over the sale's (the item
         // takes it for the customer's other state)
         digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));

@@ -1,6 +1,7 @@
 #include "invoices/nfe/NFeTestSupport.h"
 
 #include "invoices/eventos/NotaFiscalVenda.h"
+#include "invoices/nfe/DevolucoesNFe.h"
 #include "invoices/nfe/TotalItemNFe.h"
 #include "masterdata/precos/ProcessoTabelaPreco.h"
 #include "platform/core/Errors.h"
@@ -69,7 +70,7 @@ TEST(DevolucaoNFe, ItemDevolvidoEmProporcaoDoVendido)
         item.insert(QStringLiteral("QUANTIDADE"), c.quantidade);
         item.insert(QStringLiteral("VLR_UNIT"), 90.0); // today's price: not the document's
         item.insert(QStringLiteral("ICMS"), 12.0);
-        TEdicaoNFe::ValorarDevolucao(item, vendido);
+        invoices::TDevolucoesNFe::Valorar(item, vendido);
         auto v = [&](const char* coluna) { return item.value(QLatin1String(coluna)).toDouble(); };
         EXPECT_DOUBLE_EQ(v("VLR_UNIT"), 107.7);
         EXPECT_DOUBLE_EQ(v("ICMS"), 18);
@@ -90,7 +91,7 @@ TEST(DevolucaoNFe, ItemDevolvidoEmProporcaoDoVendido)
     demais.insert(QStringLiteral("ITEM"), 3);
     demais.insert(QStringLiteral("QUANTIDADE"), 2.5);
     try {
-        TEdicaoNFe::ValorarDevolucao(demais, vendido);
+        invoices::TDevolucoesNFe::Valorar(demais, vendido);
         ADD_FAILURE() << "more than was sold";
     } catch (const core::Error& e) {
         EXPECT_EQ(core::messageOf(e),
@@ -249,8 +250,12 @@ TEST_F(DevolucoesNFeTest, MetadesETercosSomamOVendidoAoCentavoEUmaUnidadeAMaisER
     const QStringList icms = linhas(QStringLiteral("SELECT VLR_ICMS FROM VENDAS_ITENS WHERE ID_PRODUTO = 2 AND CODIGO <> 500 "
                                                    "ORDER BY CODIGO"));
     EXPECT_EQ(icms, (QStringList{"19.4", "19.39"})) << "the last half takes what is left";
+    // The two returns were never sent: each is named with what it holds.
+    const QString guarda = QStringLiteral(" A devolução de código %1, ainda não enviada à SEFAZ, guarda 0,500 delas: transmita-a, "
+                                          "ou exclua dela o que não vai ser devolvido.");
     EXPECT_EQ(recusa({{"P2", 0.001}}), QStringLiteral("Item 1: a quantidade devolvida (0,001) é maior que a que resta a devolver "
-                                                      "da NF-e referenciada: ela vendeu 1 e outras devoluções já devolveram 1."));
+                                                      "da NF-e referenciada: ela vendeu 1 e outras devoluções já devolveram 1.")
+                                           + guarda.arg(devolucoes[0]) + guarda.arg(devolucoes[1]));
     devolver({{"P4", 1}});
     EXPECT_EQ(somaDevolvida(4), QStringLiteral("3.000|300.00|300.00|53.99|4.94"));
     EXPECT_FALSE(recusa({{"P4", 1}}).isEmpty());
@@ -333,18 +338,18 @@ TEST_F(DevolucoesNFeTest, NotaCanceladaOuDenegadaNaoSeDevolveEDevolucaoCancelada
     }
 }
 
-// A product sold on two lines (1 x 100,00 and 3 x 90,00) is returned up to their sum, at their
-// mean price, its taxes the lines' together.
+// A product sold on two lines (1 x 100,00 and 3 x 90,00) is returned up to their sum, each line at
+// its own price with its own taxes: a quantity passing the first line goes on in an item of the next.
 TEST_F(DevolucoesNFeTest, ProdutoEmDuasLinhasDevolvidoAteASoma)
 {
     vendido(1, 2, 1, 100, 100, 18, 1.65);
     vendido(2, 4, 1, 50, 50, 9, 0.83);
     vendido(3, 2, 3, 90, 270, 48.6, 4.46);
     const int primeira = devolver({{"P2", 3}});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT QUANTIDADE, VLR_UNIT, VLR_TOTAL, BASE_ICMS, VLR_ICMS, QTDE_REFERENCIADA FROM VENDAS_ITENS "
-                                    "WHERE CODIGO = :P0"),
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, QUANTIDADE, VLR_UNIT, VLR_TOTAL, BASE_ICMS, VLR_ICMS, QTDE_REFERENCIADA, "
+                                    "ITEM_REFERENCIADO FROM VENDAS_ITENS WHERE CODIGO = :P0 ORDER BY ITEM"),
                      {primeira}),
-              QStringList{"3|92.5|277.5|277.5|49.95|4"});
+              (QStringList{"1|1|100|100|100|18|1|1", "2|2|90|180|180|32.4|3|3"}));
     devolver({{"P2", 1}});
     EXPECT_EQ(somaDevolvida(2), QStringLiteral("4.000|370.00|370.00|66.60|6.11"));
     EXPECT_FALSE(recusa({{"P2", 1}}).isEmpty());

@@ -437,4 +437,26 @@ TEST_F(FrmCadNFeTest, ADevolucaoRecusadaMantemAChaveDigitada)
 }
 
 
+// Back on the header, a new customer of another state: moving on computes the items again, and the
+// grid shows the CFOP the item now holds (and the document will carry).
+TEST_F(FrmCadNFeTest, AGradeMostraOCFOPDoItemDepoisDeTrocarOCliente)
+{
+    produto(5, "ST5", "PRODUTO COM ST", 100);
+    executar("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = 5403, CFOP_FORA_ESTADO = 6403 WHERE CODIGO = 5");
+    executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, END_UF, BLOQUEADO, CONTRIBUINTE_ICMS, INSC_ESTADUAL) "
+             "VALUES (20, 'LOJA DA BAHIA', '11.222.333/0001-81', 'BA', 'NAO', '1', '123456789')");
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(nosItens(frm, "1", {"ST5"})) << avisos().join('\n').toStdString();
+    auto* itens = filho<QTableWidget>(frm, "grdItens");
+    ASSERT_EQ(itens->rowCount(), 1);
+    EXPECT_EQ(itens->item(0, 3)->text(), "5403");
+
+    frm.Voltar2();
+    digitarCodigo(frm.edtCliente, "20");
+    emit frm.edtCliente->Edit()->editingFinished();
+    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT CFOP FROM VENDAS_ITENS"), "6403");
+    EXPECT_EQ(itens->item(0, 3)->text(), "6403");
+}
+
 } // namespace
