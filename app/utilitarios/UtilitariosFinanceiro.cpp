@@ -247,24 +247,27 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
     // bank) at the same moment wait for each other instead of one failing with an update conflict
     // and leaving its sale's payments out of the books.
     db::Query trava(ATransacao.database(), ATransacao,
-                    QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
+                    QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
                                    "WITH LOCK"));
     trava.setInt(QStringLiteral("CODIGO"), aIDConta);
     trava.setInt(QStringLiteral("EMPRESA"), empresa);
     AbrirTravando(trava);
+    if (trava.eof())
+        throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
+    // The sum is the money's own (fixed point): the column's floating point would carry 999.9999999999999
+    // where the lines add up to 1.000,00.
+    TSaldoBanco saldo;
+    saldo.Anterior = trava.field(0).isNull() ? Currency() : trava.field(0).asCurrency();
+    saldo.Atual = saldo.Anterior + variacao;
     trava.close();
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = COALESCE(SALDO, 0) + :VARIACAO, "
-                               "DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
-                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA RETURNING SALDO"));
-    q.setCurrency(QStringLiteral("VARIACAO"), variacao);
+                QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = :SALDO, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    q.setCurrency(QStringLiteral("SALDO"), saldo.Atual);
     q.setInt(QStringLiteral("CODIGO"), aIDConta);
     q.setInt(QStringLiteral("EMPRESA"), empresa);
     if (q.execute() != 1)
         throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
-    TSaldoBanco saldo;
-    saldo.Atual = q.field(QStringLiteral("SALDO")).asCurrency();
-    saldo.Anterior = saldo.Atual - variacao;
     return saldo;
 }
 
