@@ -72,6 +72,9 @@
 // document only when they changed.
 // Step 97 keeps on a sale item its share of what the payment forms add to the sale or take from it
 // (VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA), apart from the other charges and discount typed.
+// Step 101 gives a receivable's complementary title of a partial settlement ("-(P)") recorded
+// without its sale the sale of the title it came from, and cancels those left open of a sale
+// already cancelled.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -185,6 +188,7 @@ const Passo Passos[] = {
     {95, "VERSÃO DAS CONFIGURAÇÕES DA EMPRESA", Linhas},
     {96, "O SORTEIO DE UM NÚMERO NÃO MUDA A VERSÃO DAS CONFIGURAÇÕES", Linhas},
     {97, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NO ITEM DA VENDA", Linhas},
+    {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
 };
 
 QString Script(int versao)
