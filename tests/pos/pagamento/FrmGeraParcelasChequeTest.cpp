@@ -207,6 +207,8 @@ TEST_F(FrmReceberChequePDVTest, EveryChequeTypedCarriesTheCustomer)
             if (linha + 1 < quantos)
                 QTest::keyClick(grade, Qt::Key_Down); // the last row: a new cheque
         }
+        // back to the first cheque (the grid writes the row it leaves), then F5
+        QTest::keyClick(grade, Qt::Key_Home, Qt::ControlModifier);
         presenter.clear();
         QTest::keyClick(&dialogo, Qt::Key_F5);
         EXPECT_EQ(dialogo.result(), QDialog::Accepted) << mensagens().join('\n').toStdString();
