@@ -77,6 +77,9 @@
 // less the one plus the other, never found back through the form's rates.
 // Step 100 keeps on a return's item the line (ITEM) of the referenced document it gives back, so
 // each sold line returns at its own price and what the returns gave back is summed per line.
+// Step 101 gives a receivable's complementary title of a partial settlement ("-(P)") recorded
+// without its sale the sale of the title it came from, and cancels those left open of a sale
+// already cancelled.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -192,6 +195,7 @@ const Passo Passos[] = {
     {97, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NO ITEM DA VENDA", Linhas},
     {98, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NAS PARCELAS", Linhas},
     {100, "LINHA DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
+    {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
 };
 
 QString Script(int versao)

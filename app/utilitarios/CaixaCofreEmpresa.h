@@ -36,7 +36,8 @@ inline constexpr const char* kCartaoVendaCancelada = "VENDA CANCELADA";
 // Undoes the money cancelled or denied sale aIDVenda received after it was made (in the caller's
 // transaction, by the session's user and terminal): every instalment received into a bank account
 // is reversed by the settlement's own reversal (a debit line in the account that received it, its
-// balance with it), so the title is open again and is cancelled with the sale's other titles; every
+// balance with it), and the title is kept cancelled (QUITADO 'CENCELADO', MOTIVO_BAIXA 999) with
+// what it received and when on record and a note of its giving back; every
 // card instalment already settled into the bank stays on record, its money where it is, marked
 // kCartaoVendaCancelada (the customer's refund goes through the card machine). Instalments received
 // into a shift or at the counter are left to the cash roads. Nothing for 0 or less; a second call

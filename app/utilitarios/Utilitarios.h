@@ -386,11 +386,14 @@ public:
                                         int aEmpresa = 0);
     // Partial settlement of a receivable: wAcao "D" deletes the company's complementary title
     // (document nDocumento + "-(P)" of that date, customer and seller, a customer or seller of 0 or
-    // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor.
+    // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor. aIDVenda,
+    // when above 0, is the sale that billed the parent title: the remainder is the sale's too, so a
+    // cancellation of its document leaves nothing of it owed.
     static void pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor, const QDate& nData,
                                            const QDate& nVencimento, const QString& nNotafiscal,
                                            const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
-                                           int nforma_pagto, const QString& wAcao, int nIdPlanoConta = 0);
+                                           int nforma_pagto, const QString& wAcao, int nIdPlanoConta = 0,
+                                           int aIDVenda = 0);
     // The same for a payable; document and history stored as passed. nIdPlanoConta, when above 0,
     // is the parent's chart account (ID_PLANO_CONTA), so the rest paid later reaches the same
     // income-statement line as the part paid first.
@@ -399,10 +402,14 @@ public:
                                          double nNovoValor, const QString& nPlanoConta, int nforma_pagto,
                                          const QString& shitorico, const QString& wAcao, int nIdPlanoConta = 0);
     // Marks the sale's receivables that are not cancelled yet QUITADO "CENCELADO", MOTIVO_BAIXA
-    // 999, paid and balance 0, paid today, with a note of the cancellation; reported as
-    // "CancelarParcelas".
-    static void CencelaParcela(db::Transaction& ATransacao, int AIdVenda);
-    // Delete the company's receivables / card receivables of the sale. Nothing for 0 or less.
+    // 999, balance 0, with a note of the cancellation (NotaParcelaCancelada); one that received
+    // something keeps what it received and its payment date on record, the others are dated today;
+    // ASoPagas: only those that received something. Reported as "CancelarParcelas".
+    static void CencelaParcela(db::Transaction& ATransacao, int AIdVenda, bool ASoPagas = false);
+    // The note a receivable cancelled with its sale gets: " - CANCELADO VENDA ID:<sale> EM <now>".
+    static QString NotaParcelaCancelada(int AIdVenda);
+    // Delete the company's receivables / card receivables of the sale. Nothing for 0 or less. A
+    // receivable kept cancelled (MOTIVO_BAIXA 999) or settled into a bank account stays.
     static void SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVenda);
     static void SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda);
     // The sum of the company's receivables of the sale with ESPECIE aTipo; 0 without rows, for 0

@@ -247,24 +247,27 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
     // bank) at the same moment wait for each other instead of one failing with an update conflict
     // and leaving its sale's payments out of the books.
     db::Query trava(ATransacao.database(), ATransacao,
-                    QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
+                    QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
                                    "WITH LOCK"));
     trava.setInt(QStringLiteral("CODIGO"), aIDConta);
     trava.setInt(QStringLiteral("EMPRESA"), empresa);
     AbrirTravando(trava);
+    if (trava.eof())
+        throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
+    // The sum is the money's own (fixed point): the column's floating point would carry 999.9999999999999
+    // where the lines add up to 1.000,00.
+    TSaldoBanco saldo;
+    saldo.Anterior = trava.field(0).isNull() ? Currency() : trava.field(0).asCurrency();
+    saldo.Atual = saldo.Anterior + variacao;
     trava.close();
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = COALESCE(SALDO, 0) + :VARIACAO, "
-                               "DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
-                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA RETURNING SALDO"));
-    q.setCurrency(QStringLiteral("VARIACAO"), variacao);
+                QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = :SALDO, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    q.setCurrency(QStringLiteral("SALDO"), saldo.Atual);
     q.setInt(QStringLiteral("CODIGO"), aIDConta);
     q.setInt(QStringLiteral("EMPRESA"), empresa);
     if (q.execute() != 1)
         throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
-    TSaldoBanco saldo;
-    saldo.Atual = q.field(QStringLiteral("SALDO")).asCurrency();
-    saldo.Anterior = saldo.Atual - variacao;
     return saldo;
 }
 
@@ -424,7 +427,7 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
                                               const QDate& nData, const QDate& nVencimento,
                                               const QString& nNotafiscal, const QString& nDocumento, double nNovoValor,
                                               const QString& nPlanoConta, int nforma_pagto, const QString& wAcao,
-                                              int nIdPlanoConta)
+                                              int nIdPlanoConta, int aIDVenda)
 {
     relancarEmErro(QStringLiteral("pContasReceberBaixaParcial"), [&] {
         const QString documento = nDocumento + QStringLiteral("-(P)");
@@ -463,6 +466,8 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
         titulo.valor(QStringLiteral("HISTORICO"), QStringLiteral("(PARCELA COMPLEMENTAR) ") + nDocumento);
         if (nIdPlanoConta > 0)
             titulo.valor(QStringLiteral("ID_PLANO_CONTA"), nIdPlanoConta);
+        if (aIDVenda > 0)
+            titulo.valor(QStringLiteral("IDVENDA"), aIDVenda);
         titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
         titulo.executar(ATransacao);
     });
@@ -504,7 +509,13 @@ void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfo
     });
 }
 
-void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda)
+QString TUtilitarios::NotaParcelaCancelada(int AIdVenda)
+{
+    return QStringLiteral(" - CANCELADO VENDA ID:%1 EM %2")
+        .arg(QString::number(AIdVenda), QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+}
+
+void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda, bool ASoPagas)
 {
     relancarEmErro(QStringLiteral("CancelarParcelas"), [&] {
         // An instalment received into a bank account keeps its payment on record until its money
@@ -514,20 +525,22 @@ void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda)
                            "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')");
         {
             db::Query q(ATransacao.database(), ATransacao,
-                        QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FIN_CTARECEBER ") + abertas);
+                        QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FIN_CTARECEBER ") + abertas
+                            + (ASoPagas ? QStringLiteral(" AND COALESCE(VALOR_PAGO, 0) > 0") : QString()));
             q.setInt(QStringLiteral("IDVENDA"), AIdVenda);
             q.open();
             if (q.field(0).asInt64() == 0)
                 return;
         }
-        const QString nota = QStringLiteral(" - CANCELADO VENDA ID:%1 EM %2")
-                                 .arg(QString::number(AIdVenda),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        // A title paid in part or whole keeps what it received and when, on record: the cancellation
+        // ends what it still owed, not the payment the customer made.
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = :QUITADO, DATA_PAGTO = :DATA_CANCELAMENTO, "
-                                   "VALOR_PAGO = 0, VALOR_SALDO = 0, MOTIVO_BAIXA = 999, "
+                    QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = :QUITADO, DATA_PAGTO = IIF(COALESCE(VALOR_PAGO, 0) "
+                                   "> 0 AND DATA_PAGTO IS NOT NULL, DATA_PAGTO, :DATA_CANCELAMENTO), "
+                                   "VALOR_PAGO = COALESCE(VALOR_PAGO, 0), VALOR_SALDO = 0, MOTIVO_BAIXA = 999, "
                                    "OBSERVACAO = COALESCE(OBSERVACAO, '') || CAST(:NOTA AS VARCHAR(200)) ")
-                        + abertas);
+                        + abertas + (ASoPagas ? QStringLiteral(" AND COALESCE(VALOR_PAGO, 0) > 0") : QString()));
+        const QString nota = NotaParcelaCancelada(AIdVenda);
         q.setString(QStringLiteral("QUITADO"), QStringLiteral("CENCELADO"));
         q.setDate(QStringLiteral("DATA_CANCELAMENTO"), QDate::currentDate());
         q.setString(QStringLiteral("NOTA"), nota);
@@ -543,7 +556,8 @@ void TUtilitarios::SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVend
     relancarEmErro(QStringLiteral("SQLExcluirCtaReceber"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
                     QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
-                                   "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')"));
+                                   "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO') "
+                                   "AND COALESCE(MOTIVO_BAIXA, 0) <> 999"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
@@ -598,18 +612,19 @@ TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao
             int Cliente = 0;
             QString Documento;
             Currency Pago;
+            QDate DataPagto;
         };
         QList<Titulo> titulos;
         {
             db::Query q(ATransacao.database(), ATransacao,
-                        QStringLiteral("SELECT CODIGO, EMPRESA, COALESCE(CLIENTE, 0), DOCUMENTO, COALESCE(VALOR_PAGO, 0) "
-                                       "FROM FIN_CTARECEBER WHERE IDVENDA = :IDVENDA AND QUITADO = 'SIM' "
+                        QStringLiteral("SELECT CODIGO, EMPRESA, COALESCE(CLIENTE, 0), DOCUMENTO, COALESCE(VALOR_PAGO, 0), "
+                                       "DATA_PAGTO FROM FIN_CTARECEBER WHERE IDVENDA = :IDVENDA AND QUITADO = 'SIM' "
                                        "AND BANCO_CAIXA = 'BANCO' ORDER BY CODIGO"));
             q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
             for (q.open(); !q.eof(); q.next())
                 titulos.append({q.field(0).asInt(), q.field(1).asInt(), q.field(2).asInt(),
                                 q.field(3).isNull() ? QString() : q.field(3).asString().trimmed(),
-                                q.field(4).asCurrency().rounded(2)});
+                                q.field(4).asCurrency().rounded(2), q.field(5).isNull() ? QDate() : q.field(5).asDate()});
         }
         // The settlement's own reversal: a debit line of the same amount in the account that
         // received it, with the account's balance, and the title open again.
@@ -627,6 +642,23 @@ TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao
                             .arg(titulo.Documento)
                             .arg(aIDVenda));
             p.execute();
+            // The title stays, cancelled with the sale, with the payment it received on record (the
+            // bank lines of its document point at it) and its giving back named.
+            db::Query m(ATransacao.database(), ATransacao,
+                        QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', MOTIVO_BAIXA = 999, VALOR_SALDO = 0, "
+                                       "VALOR_PAGO = :PAGO, DATA_PAGTO = :DATA_PAGTO, OBSERVACAO = COALESCE(OBSERVACAO, '') "
+                                       "|| CAST(:NOTA AS VARCHAR(300)) WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+            m.setCurrency(QStringLiteral("PAGO"), titulo.Pago);
+            if (titulo.DataPagto.isValid())
+                m.setDate(QStringLiteral("DATA_PAGTO"), titulo.DataPagto);
+            else
+                m.setNull(QStringLiteral("DATA_PAGTO"));
+            m.setString(QStringLiteral("NOTA"), TUtilitarios::NotaParcelaCancelada(aIDVenda)
+                                                    + QStringLiteral(" | RECEBIDO R$ %1 NO BANCO, ESTORNADO DA CONTA")
+                                                          .arg(titulo.Pago.formatBR(2)));
+            m.setInt(QStringLiteral("CODIGO"), titulo.Codigo);
+            m.setInt(QStringLiteral("EMPRESA"), titulo.Empresa);
+            m.execute();
             recebido.TitulosBanco += titulo.Pago;
         }
         // What the acquirer already paid stays on record, its sale named cancelled.

@@ -34,6 +34,43 @@ void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, c
     app::GravarMovimentoBanco(t, m);
 }
 
+// What the account still holds of a settlement: its credit lines less their reversals (the lines of
+// the company with ADocumento, and AFiltro with :HISTORICO / :ESTORNO when given).
+Currency LiquidoNoBanco(db::Transaction& t, int AEmpresa, const QString& ADocumento, const QString& AHistorico = {})
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT SUM(COALESCE(VLR_CREDITO, 0) - COALESCE(VLR_DEBITO, 0)) FROM "
+                               "CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :DOCUMENTO %1")
+                    .arg(AHistorico.isEmpty() ? QString()
+                                              : QStringLiteral("AND HISTORICO IN (:HISTORICO, :ESTORNO)")));
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    q.setString(QStringLiteral("DOCUMENTO"), ADocumento);
+    if (!AHistorico.isEmpty()) {
+        q.setString(QStringLiteral("HISTORICO"), AHistorico);
+        q.setString(QStringLiteral("ESTORNO"), TBaixaCartao::HistoricoEstorno(AHistorico));
+    }
+    q.open();
+    return q.eof() || q.field(0).isNull() ? Currency() : q.field(0).asCurrency().rounded(2);
+}
+
+// The reversal of a settlement: a debit line of today beside its credit, which stays.
+void Debitar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const Currency& AValor,
+             const QString& ADocumento, const QString& AHistoricoCredito)
+{
+    app::TMovimentoBanco m;
+    m.Empresa = AContexto.Empresa;
+    m.Conta = AConta;
+    m.Data = QDate::currentDate();
+    m.Debito = AValor;
+    m.DC = QStringLiteral("DEBITO");
+    m.Documento = ADocumento;
+    m.Historico = TBaixaCartao::HistoricoEstorno(AHistoricoCredito);
+    m.Usuario = AContexto.UsuarioID;
+    m.Terminal = AContexto.Terminal;
+    m.ValorMovimento = AValor;
+    app::GravarMovimentoBanco(t, m);
+}
+
 } // namespace
 
 TRecusaCartao::TRecusaCartao(const QString& AMensagem) : core::Error(AMensagem) {}
@@ -57,6 +94,11 @@ TBaixaCartao::TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto)
 QString TBaixaCartao::HistoricoBaixa(const QString& ADocumento)
 {
     return QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + ADocumento;
+}
+
+QString TBaixaCartao::HistoricoEstorno(const QString& AHistoricoCredito)
+{
+    return QStringLiteral("ESTORNO ") + AHistoricoCredito;
 }
 
 QList<QPair<int, QString>> TBaixaCartao::Contas() const
@@ -177,14 +219,8 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
         if (u.execute() != 1)
             throw TRecusaCartao(QStringLiteral("Documento já foi baixado"));
 
-        db::Query d(FBanco, t,
-                    QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND "
-                                   "DOCUMENTO = :DOCUMENTO AND DC = 'CREDITO' AND HISTORICO = :HISTORICO"));
-        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-        d.setString(QStringLiteral("DOCUMENTO"), AParcela.Documento);
-        d.setString(QStringLiteral("HISTORICO"), HistoricoBaixa(AParcela.Documento));
-        d.open();
-        if (d.field(0).asInt() > 0)
+        // a credit reversed before (its reversal line beside it) is no longer there
+        if (LiquidoNoBanco(t, FContexto.Empresa, AParcela.Documento, HistoricoBaixa(AParcela.Documento)) > Currency())
             throw TRecusaCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
         Creditar(t, FContexto, AParcela.Conta, AParcela.DataPagto, AParcela.Liquido, AParcela.Documento,
                  HistoricoBaixa(AParcela.Documento));
@@ -211,14 +247,8 @@ void TBaixaCartao::Estornar(int ACodigo) const
         // Kept only for the money it brought, the instalment of a cancelled sale goes with it.
         ExcluirDeVendaCancelada(t, QStringLiteral("CODIGO = :CHAVE"), p.Codigo);
 
-        db::Query d(FBanco, t,
-                    QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = "
-                                   ":DOCUMENTO AND DC = 'CREDITO' AND HISTORICO = :HISTORICO"));
-        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-        d.setString(QStringLiteral("DOCUMENTO"), p.Documento);
-        d.setString(QStringLiteral("HISTORICO"), HistoricoBaixa(p.Documento));
-        d.execute();
-
+        // The credit stays on the statement; what it still holds leaves on a reversal line.
+        const Currency credito = LiquidoNoBanco(t, FContexto.Empresa, p.Documento, HistoricoBaixa(p.Documento));
         if (p.Conta > 0) {
             db::Query s(FBanco, t,
                         QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
@@ -230,7 +260,8 @@ void TBaixaCartao::Estornar(int ACodigo) const
             const Currency saldo = s.field(0).isNull() ? Currency() : s.field(0).asCurrency();
             if (saldo - p.Liquido < Currency())
                 throw TRecusaCartao(QStringLiteral("Saldo insuficiente na conta corrente!"));
-            app::TUtilitarios::AtualizarSaldoBanco(t, p.Conta, p.Liquido, Currency());
+            Debitar(t, FContexto, p.Conta, credito > Currency() ? credito : p.Liquido, p.Documento,
+                    HistoricoBaixa(p.Documento));
         }
         return 0;
     });
@@ -335,7 +366,8 @@ TLoteCartao TBaixaCartao::LerLote(const QString& ALote) const
     m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
     m.setString(QStringLiteral("LOTE"), ALote);
     m.open();
-    const bool achou = !m.eof();
+    // a batch reversed before keeps its credit beside the reversal line: nothing left to take out
+    const bool achou = !m.eof() && LiquidoNoBanco(t, FContexto.Empresa, ALote) > Currency();
     if (achou) {
         lote.Valor = m.field(0).isNull() ? Currency() : m.field(0).asCurrency();
         lote.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
@@ -363,19 +395,20 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
     return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         TLoteCartao feito;
         feito.Documento = ALote;
+        QString historico;
         {
             db::Query m(FBanco, t,
-                        QStringLiteral("SELECT VALOR_MOVIMENTO, CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO WHERE "
+                        QStringLiteral("SELECT CTA_CORRENTE, HISTORICO FROM CONTA_CORRENTE_MOVIMENTO WHERE "
                                        "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' WITH LOCK"));
             m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
             m.setString(QStringLiteral("LOTE"), ALote);
-            int creditos = 0;
             for (m.open(); !m.eof(); m.next()) {
-                feito.Valor = (feito.Valor + (m.field(0).isNull() ? Currency() : m.field(0).asCurrency())).rounded(2);
-                feito.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
-                ++creditos;
+                feito.Conta = m.field(0).isNull() ? 0 : m.field(0).asInt();
+                historico = m.field(1).isNull() ? QString() : m.field(1).asString();
             }
-            if (creditos == 0)
+            // what the batch's credit still holds, its reversal (if any) read under the credit's lock
+            feito.Valor = LiquidoNoBanco(t, FContexto.Empresa, ALote);
+            if (feito.Valor <= Currency())
                 throw TRecusaCartao(QStringLiteral("O lote %1 já foi estornado em outro terminal: nada foi alterado. "
                                                    "Atualize a lista.")
                                         .arg(ALote));
@@ -390,14 +423,9 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
         u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         u.setString(QStringLiteral("LOTE"), ALote);
         feito.Quantidade += int(u.execute());
-        db::Query d(FBanco, t,
-                    QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE "
-                                   "AND DC = 'CREDITO'"));
-        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-        d.setString(QStringLiteral("LOTE"), ALote);
-        d.execute();
+        // the batch's credit stays on the statement, its money leaves on a reversal line
         if (feito.Conta > 0)
-            app::TUtilitarios::AtualizarSaldoBanco(t, feito.Conta, feito.Valor, Currency());
+            Debitar(t, FContexto, feito.Conta, feito.Valor, ALote, historico);
         core::PontoDeControle("cartao.lote.estornado");
         return feito;
     });

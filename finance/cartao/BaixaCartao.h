@@ -9,7 +9,9 @@
 //
 // A single instalment's bank credit is the company's 'CREDITO' movement with the instalment's
 // document and the history "RECEBIMENTO CARTÃO - DOC: " + document, so a receivable of the same
-// sale sharing the document ("123/001") is never taken for it. A batch's document ("LOTE-" + date
+// sale sharing the document ("123/001") is never taken for it. A reversal never deletes a line: it
+// writes the debit beside the credit, and a settlement's credit counts as there while its lines with
+// the document still hold money. A batch's document ("LOTE-" + date
 // and time) is unique in the company: "-2", "-3"... is appended when it is taken.
 #include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Currency.h"
@@ -95,7 +97,8 @@ public:
     static const QString PlanoNaoEncontrado;
     // Why a payment date after today is refused (a settlement or a lot).
     static const QString DataFutura;
-    // Reopens a credited instalment, deletes its bank credit and takes its net off the account
+    // Reopens a credited instalment and takes its net off the account with a reversal line (DC
+    // 'DEBITO', today, HistoricoEstorno of the credit's history; the credit stays on the statement)
     // ("Saldo insuficiente na conta corrente!" when the balance does not allow it). An instalment
     // kept on record only because its sale was cancelled after it was credited is deleted instead.
     void Estornar(int ACodigo) const;
@@ -113,14 +116,16 @@ public:
     // The batch as its reversal will undo it; "Movimento bancário não encontrado!" without its credit.
     TLoteCartao LerLote(const QString& ALote) const;
     static QString PerguntaEstornoLote(const TLoteCartao& ALote);
-    // Reopens every instalment of the company's batch and removes the batch's credit and amount, as
-    // read under the credit's lock: a batch reversed meanwhile on another terminal is refused in
+    // Reopens every instalment of the company's batch and takes the batch's amount off the account
+    // with a reversal line beside its credit, as read under the credit's lock: a batch reversed meanwhile on another terminal is refused in
     // words ("O lote ... já foi estornado em outro terminal ...") with nothing moved, so a batch's
     // money leaves the account once, with its line. An instalment of a sale cancelled after the
     // batch (kept on record for its money) is deleted.
     TLoteCartao EstornarLote(const QString& ALote) const;
 
     static QString HistoricoBaixa(const QString& ADocumento);
+    // The history of a settlement's reversal line: "ESTORNO " + the credit's history.
+    static QString HistoricoEstorno(const QString& AHistoricoCredito);
 
 private:
     // Deletes the company's instalments kept for a cancelled sale that AFiltro (with :CHAVE) picks.

@@ -101,7 +101,7 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
     return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
         TTituloBaixa titulo;
         db::Query q(FBanco, t,
-                    QStringLiteral("SELECT CODIGO, %1 AS PESSOA, %2 AS VENDEDOR, DATA, DOCUMENTO, NOTAFISCAL, "
+                    QStringLiteral("SELECT CODIGO, %1 AS PESSOA, %2 AS VENDEDOR, %4 AS VENDA, DATA, DOCUMENTO, NOTAFISCAL, "
                                    "PLANO_CONTAS, FORMA_PAGTO, QUITADO, VALOR, DESCONTO, DESCONTOVALOR, "
                                    "DESPESAS_JUROS, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_CARTORIO, "
                                    "DESPESAS_BOLETO, DESPESAS_TOTAL, VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, "
@@ -110,7 +110,9 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
                         .arg(colunaPessoa(FTipo),
                              FTipo == TTipoTitulo::Pagar ? QStringLiteral("CAST(NULL AS INTEGER)")
                                                          : QStringLiteral("VENDEDOR"),
-                             tabela(FTipo)));
+                             tabela(FTipo),
+                             FTipo == TTipoTitulo::Pagar ? QStringLiteral("CAST(NULL AS INTEGER)")
+                                                         : QStringLiteral("IDVENDA")));
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         q.open();
@@ -120,6 +122,7 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
         titulo.Codigo = f("CODIGO").asInt();
         titulo.Pessoa = f("PESSOA").asInt();
         titulo.Vendedor = f("VENDEDOR").asInt();
+        titulo.Venda = f("VENDA").asInt();
         titulo.Data = f("DATA").asDate();
         titulo.Documento = f("DOCUMENTO").asString();
         titulo.NotaFiscal = f("NOTAFISCAL").asString();
@@ -268,7 +271,7 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             app::TUtilitarios::pContasReceberBaixaParcial(t, titulo.Pessoa, titulo.Vendedor, titulo.Data,
                                                           vencimento, titulo.NotaFiscal, titulo.Documento,
                                                           resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                                                          QStringLiteral("I"), titulo.IdPlanoConta);
+                                                          QStringLiteral("I"), titulo.IdPlanoConta, titulo.Venda);
     });
     resultado.Concluida = true;
     return resultado;

@@ -72,6 +72,7 @@ struct TTituloBaixa
     QString BancoCaixa;
     int ContaCredito = 0;
     int IdPlanoConta = 0; // 0: none
+    int Venda = 0;        // receivables: the sale that billed it (IDVENDA), 0: none
     QString Historico;
     QString Observacao;
 };

@@ -271,7 +271,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 // An instalment received into the bank goes back out of it; a card instalment the
                 // acquirer already paid stays on record, named as of a cancelled sale.
                 FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
-                // Nothing else of it is owed any more: its open titles and card instalments go with its money.
+                // Nothing else of it is owed any more: its open titles and card instalments go with its
+                // money; a title that received a payment is kept cancelled with it on record.
+                app::TUtilitarios::CencelaParcela(t, aVenda.Codigo, true);
                 app::TUtilitarios::SQLExcluirCtaReceber(t, aVenda.Codigo);
                 app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);
                 // The cancellation's event kept beside the sale, for every terminal and restore.
@@ -496,6 +498,7 @@ void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)
     if (!app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"))
         && app::TUtilitarios::ItensDaVenda(t, aIDVenda) > 0)
         throw core::Error(QStringLiteral("O estoque da venda %1 não foi devolvido.").arg(aIDVenda));
+    app::TUtilitarios::CencelaParcela(t, aIDVenda, true);
     app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
     app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
     app::EstornarCaixaVenda(t, aIDVenda);

@@ -115,7 +115,8 @@ public:
     // After an NFC-e's cancellation: the sale undone (DesfazerVenda) in one transaction; then, when
     // asked, its XML to the accountant. Raises on failure, with nothing of the undoing kept.
     void OperacoesComplementares(int aIDVenda, bool aEnviarContador);
-    // Stock returned (origin 'NFCE', 'Venda cancelada'), receivables and card rows deleted and the
+    // Stock returned (origin 'NFCE', 'Venda cancelada'), open receivables and card rows deleted (a
+    // receivable that received a payment kept cancelled, the payment on record), and the
     // sale's shift lines reversed, in the caller's transaction. A stock return that fails (after
     // the lock's retries, a product row another terminal holds) raises, so the caller's rollback
     // takes back what was already returned.

@@ -110,6 +110,13 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
         q.setValue(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
         q.setValue(QStringLiteral("HISTORICO"), TParcelamentoPDV::Historico(FIDVenda));
     });
+    // Every write of a cheque, the grid's own when the cashier moves to another row included, takes
+    // the sale's customer as it stands then.
+    connect(FQryCheques.get(), &ui::DataSet::beforePost, this, [this] {
+        PostarVenda(FIDVenda);
+        const int cliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
+        FQryCheques->setValue(QStringLiteral("CLIENTE"), cliente > 0 ? QVariant(cliente) : QVariant());
+    });
 
     mIDCliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
     AbrirCheques();
@@ -167,9 +174,6 @@ bool TFrmReceberChequePDV::PostarCheque()
     ui::DataSet& q = *FQryCheques;
     if (!q.isEditing())
         return true;
-    PostarVenda(FIDVenda);
-    const int cliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
-    q.setValue(QStringLiteral("CLIENTE"), cliente > 0 ? QVariant(cliente) : QVariant());
     q.post();
     AtualizarTotais();
     return true;
@@ -213,13 +217,29 @@ void TFrmReceberChequePDV::Gravar()
         TSistemaMensagens::Informar(QStringLiteral("Valor total dos Cheque a maio, corrija."), Titulo);
         return;
     }
-    const int cliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
     PostarVenda(FIDVenda);
+    const int cliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
+    DarClienteAosCheques(cliente);
     app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         app::TUtilitarios::SQLUpdateVendaIDCliente(
             t, FIDVenda, cliente, app::TUtilitarios::GetClienteCampo(t, cliente, QStringLiteral("CPF_CNPJ")));
     });
     accept();
+}
+
+void TFrmReceberChequePDV::DarClienteAosCheques(int ACliente)
+{
+    // a customer typed or changed after some cheques were written reaches them too
+    ui::DataSet& q = *FQryCheques;
+    const QVariant cliente = ACliente > 0 ? QVariant(ACliente) : QVariant();
+    for (int linha = 0; linha < q.rowCount(); ++linha) {
+        q.setCurrentRow(linha);
+        if (q.value(QStringLiteral("CLIENTE")).toInt() == ACliente)
+            continue;
+        q.edit();
+        q.setValue(QStringLiteral("CLIENTE"), cliente);
+        q.post();
+    }
 }
 
 void TFrmReceberChequePDV::Sair()

@@ -63,6 +63,7 @@ private:
     TPreviaTeclas::TAcao AcaoDaTecla(int ATecla);
     void AbrirCheques();
     bool PostarCheque();
+    void DarClienteAosCheques(int ACliente);
 
     std::unique_ptr<ui::DataSet> FQryCheques;
     int mIDCliente = 0;

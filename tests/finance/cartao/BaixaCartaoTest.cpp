@@ -1,6 +1,7 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "finance/cartao/BaixaCartao.h"
+#include "support/ConferenciaLivros.h"
 
 #include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
@@ -145,8 +146,52 @@ TEST_F(BaixaCartaoTest, TituloDoMesmoDocumentoNaoBloqueiaNemEApagado)
     servico().Estornar(1);
     EXPECT_EQ(linhas("SELECT QUITADO, STATUS_TRANSACAO, VALOR_PAGO, DATA_PAGTO, CONTACAIXA FROM FIN_CARTAO"),
               QStringList({"NAO|PENDENTE|0|<null>|<null>"}));
-    EXPECT_EQ(movimentos(), QStringList({"1|123/001|40|TITULO A RECEBER BAIXADO - DOCUMENTO....: 123/001 - ANA"}));
+    // the credit stays on the statement beside its reversal
+    EXPECT_EQ(movimentos(), QStringList({"1|123/001|40|TITULO A RECEBER BAIXADO - DOCUMENTO....: 123/001 - ANA",
+                                         "1|123/001|97.5|RECEBIMENTO CARTÃO - DOC: 123/001",
+                                         "1|123/001|0|ESTORNO RECEBIMENTO CARTÃO - DOC: 123/001"}));
     EXPECT_EQ(saldo(), "500");
+}
+
+// Settlements and their reversals: each reversal is a debit line of today beside the credit, which
+// stays; the instalment can be settled again; the account's balance is its lines' to the cent (no
+// 0.30000000000000004), and the books check.
+TEST_F(BaixaCartaoTest, EstornoEUmaLinhaNovaESaldoExato)
+{
+    executar("UPDATE CONTA_CORRENTE SET SALDO = 0 WHERE CODIGO = 3");
+    cartao(1, "1/001", 0.1, 0);
+    cartao(2, "2/001", 0.2, 0);
+    cartao(3, "3/001", 0.3, 0);
+    cartao(4, "4/001", 0.4, 0);
+    servico().Baixar(preparada(1));
+    servico().Baixar(preparada(2));
+    EXPECT_EQ(saldo(), "0.3");
+    servico().Estornar(1);
+    EXPECT_EQ(saldo(), "0.2");
+    EXPECT_EQ(linhas("SELECT DOCUMENTO, DC, VLR_CREDITO, VLR_DEBITO, SALDO_ANTERIOR, SALDO_ATUAL, "
+                     "IIF(DC = 'DEBITO', DATA = CURRENT_DATE, DATA = '2026-12-10') FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"1/001|CREDITO|0.1|0|0|0.1|True", "2/001|CREDITO|0.2|0|0.1|0.3|True",
+                           "1/001|DEBITO|0|0.1|0.3|0.2|True"}));
+    // settled again after its reversal
+    servico().Baixar(preparada(1));
+    EXPECT_EQ(saldo(), "0.3");
+    EXPECT_EQ(recusa([&] {
+                  executar("UPDATE FIN_CARTAO SET QUITADO = 'NAO' WHERE CODIGO = 1");
+                  servico().Baixar(preparada(1));
+              }),
+              "Já existe lançamento bancário para este documento!");
+    executar("UPDATE FIN_CARTAO SET QUITADO = 'SIM' WHERE CODIGO = 1");
+
+    // a batch and its reversal
+    const auto lote = servico().BaixarLote({3, 4}, QDate(2026, 12, 10), 3, Currency::parse("0,7"), relogio);
+    EXPECT_EQ(saldo(), "1");
+    EXPECT_EQ(servico().EstornarLote(lote.Documento).Valor, Currency::parse("0,7"));
+    EXPECT_EQ(saldo(), "0.3");
+    EXPECT_EQ(linhas("SELECT VLR_DEBITO, HISTORICO, SALDO_ATUAL FROM CONTA_CORRENTE_MOVIMENTO WHERE DC = 'DEBITO' AND "
+                     "DOCUMENTO = 'LOTE-20261214103000'"),
+              QStringList({"0.7|ESTORNO RECEBIMENTO LOTE CARTÃO - 2 Registros|0.3"}));
+    EXPECT_EQ(recusa([&] { servico().LerLote(lote.Documento); }), "Movimento bancário não encontrado!");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(BaixaCartaoTest, LoteSomaELiquidoDeCadaLinha)
@@ -224,7 +269,9 @@ TEST_F(BaixaCartaoTest, LotesNoMesmoSegundoEEstornoDeUmLote)
                            "6|SIM|LOTE-20261214103000-2|10", "7|SIM|LOTE-20261214103000-2|10",
                            "8|SIM|LOTE-20261214103000|0"}));
     EXPECT_EQ(movimentos(), QStringList({"2|LOTE-20261214103000|10|<null>",
-                                         "1|LOTE-20261214103000-2|20|RECEBIMENTO LOTE CARTÃO - 2 Registros"}));
+                                         "1|LOTE-20261214103000|50|RECEBIMENTO LOTE CARTÃO - 5 Registros",
+                                         "1|LOTE-20261214103000-2|20|RECEBIMENTO LOTE CARTÃO - 2 Registros",
+                                         "1|LOTE-20261214103000|0|ESTORNO RECEBIMENTO LOTE CARTÃO - 5 Registros"}));
     EXPECT_EQ(saldo(), "520");
     EXPECT_EQ(recusa([&] { servico().LerLote(loteDaLinha); }), "Movimento bancário não encontrado!");
 }
@@ -284,7 +331,8 @@ TEST_F(BaixaCartaoTest, LoteEstornadoEmDoisTerminaisAoMesmoTempoSaiDoBancoUmaVez
     EXPECT_EQ(fimB, QStringLiteral("O lote %1 já foi estornado em outro terminal: nada foi alterado. Atualize a lista.")
                         .arg(lote.Documento));
     EXPECT_EQ(saldo(), "500");
-    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(linhas("SELECT DC, VLR_CREDITO, VLR_DEBITO FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"CREDITO|150|0", "DEBITO|0|150"}));
     EXPECT_EQ(linhas("SELECT QUITADO, COUNT(*) FROM FIN_CARTAO GROUP BY QUITADO"), QStringList({"NAO|3"}));
 }
 

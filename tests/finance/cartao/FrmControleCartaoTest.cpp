@@ -147,7 +147,9 @@ TEST_F(FrmControleCartaoTest, CaixasMarcamVariasLinhasOCabecalhoMarcaTodasEOLote
     ASSERT_FALSE(perguntas.isEmpty());
     EXPECT_EQ(perguntas[0].labels.value(1), "Estorno em Lote"); // the question, before its outcome
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND STATUS_TRANSACAO = 'PENDENTE'"), "3");
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
+    // the batch's credit stays, its reversal beside it
+    EXPECT_EQ(linhas("SELECT DC, VLR_CREDITO, VLR_DEBITO FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"CREDITO|177|0", "DEBITO|0|177"}));
     EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");
 }
 

@@ -363,7 +363,7 @@ TEST_F(ParcelaDoDiaTest, ADeniedNFeGivesBackAnInstalmentPaidIntoTheBank)
     EXPECT_EQ(valor(saldo), QStringLiteral("800"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 ORDER BY PARCELA"),
                      {codigo}),
-              QStringList({"CENCELADO|0", "CENCELADO|0"}));
+              QStringList({"CENCELADO|75", "CENCELADO|0"})); // the payment received kept on record
     EXPECT_TRUE(mostrou(QStringLiteral("já recebidas no banco (R$ 75,00) foram estornadas"))) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }

@@ -78,8 +78,41 @@ TEST_F(RecebidoAntesDoCancelamentoTest, AnInstalmentPaidIntoTheBankGoesBackOutOf
                                     "WHERE CTA_CORRENTE = :P0 ORDER BY CODIGO"),
                      {kConta}),
               (QStringList{QStringLiteral("CREDITO|3|0|803"), QStringLiteral("DEBITO|0|3|800")}));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO, VALOR_SALDO FROM FIN_CTARECEBER WHERE IDVENDA = 1")),
-              QStringList{QStringLiteral("CENCELADO|0|0")});
+    // kept cancelled, the payment it received on record (its bank lines point at it)
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO, VALOR_SALDO, MOTIVO_BAIXA, DATA_PAGTO = CURRENT_DATE, "
+                                    "OBSERVACAO CONTAINING 'RECEBIDO R$ 3,00 NO BANCO, ESTORNADO DA CONTA' "
+                                    "FROM FIN_CTARECEBER WHERE IDVENDA = 1")),
+              QStringList{QStringLiteral("CENCELADO|3|0|999|True|True")});
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// A store-credit title settled in part leaves its remainder as a complementary title "-(P)" of the
+// same sale: when the NF-e is cancelled, the remainder is cancelled with it and the customer owes
+// nothing of the cancelled NF-e; the part paid stays on record on the parent title.
+TEST_F(RecebidoAntesDoCancelamentoTest, APartialSettlementsRemainderIsCancelledWithTheNFe)
+{
+    const finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, finance::TContextoCaixa::DaSessao());
+    finance::TTituloBaixa titulo =
+        baixa.Ler(valor(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = 1")).toInt());
+    titulo.DataPagto = QDate::currentDate();
+    titulo.Valores.ValorPago = Currency(1);
+    titulo.ContaCredito = kConta;
+    // "Sim" to the complementary title of the remainder
+    const auto resultado = baixa.Baixar(titulo, finance::TDestinoBaixa::Banco, 0, {}, [](const QString&) { return true; });
+    ASSERT_TRUE(resultado.Concluida);
+    ASSERT_TRUE(resultado.Complementar);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, VALOR, QUITADO, IDVENDA FROM FIN_CTARECEBER WHERE CLIENTE = 10 "
+                                    "ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("123-1|3|SIM|1"), QStringLiteral("123-1-(P)|2|NAO|1")}));
+
+    EXPECT_EQ(cancelar().cStat, 135);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, QUITADO, VALOR_PAGO, VALOR_SALDO FROM FIN_CTARECEBER WHERE "
+                                    "CLIENTE = 10 ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("123-1|CENCELADO|1|0"), QStringLiteral("123-1-(P)|CENCELADO|0|0")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(SUM(VALOR_SALDO), 0) FROM FIN_CTARECEBER WHERE CLIENTE = 10 AND "
+                                   "QUITADO = 'NAO'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(saldo(), QStringLiteral("800"));
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 

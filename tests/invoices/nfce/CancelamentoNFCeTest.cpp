@@ -206,7 +206,12 @@ TEST_F(CancelamentoNFCeTest, AnInstalmentPaidIntoTheBankGoesBackOutOfTheAccountO
         presenter.answer(true);
         ASSERT_TRUE(cancelamento->Cancelar(caso.venda)) << caixasNFCe().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4")), QString::fromLatin1(caso.saldo));
-        EXPECT_EQ(titulos(caso.venda), QStringLiteral("0/0"));
+        // the paid title kept, cancelled, its payment on record; nothing else of the sale stays
+        EXPECT_EQ(titulos(caso.venda), QStringLiteral("1/0"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO, VALOR_SALDO, MOTIVO_BAIXA, BANCO_CAIXA FROM "
+                                        "FIN_CTARECEBER WHERE IDVENDA = :P0"),
+                         {caso.venda}),
+                  QStringList({"CENCELADO|3|0|999|BANCO"}));
         EXPECT_TRUE(caixasNFCe().join(QLatin1Char('\n')).contains(QStringLiteral("já recebidas no banco (R$ 3,00) foram "
                                                                                   "estornadas")))
             << caixasNFCe().join(QLatin1Char('\n')).toStdString();

@@ -5,11 +5,13 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmReceberChequePDV.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace tolv::test {
@@ -168,6 +170,56 @@ TEST_F(FrmReceberChequePDVTest, ChequesAboveTheRemainderAreRefused)
     QTest::keyClick(&dialogo, Qt::Key_F5);
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_EQ(dialogo.FValorCheques, Currency(100));
+}
+
+// The customer typed in the dialog, then two or three cheques typed in the grid, the cashier moving to
+// the next row with Down (the grid writes the row it leaves) and closing with F5: every cheque carries
+// the customer, so the customer's receivables list them all.
+TEST_F(FrmReceberChequePDVTest, EveryChequeTypedCarriesTheCustomer)
+{
+    for (int quantos : {2, 3}) {
+        SCOPED_TRACE(quantos);
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        definirVenda(0, 0);
+        pos::TFrmReceberChequePDV dialogo(Currency(100), Venda);
+        dialogo.show();
+        dialogo.IDBEditCliente->Edit()->setFocus();
+        QTest::keyClicks(dialogo.IDBEditCliente->Edit(), QStringLiteral("1"));
+        QTest::keyClick(dialogo.IDBEditCliente->Edit(), Qt::Key_Tab);
+        ASSERT_EQ(dialogo.edtNomeCliente->text(), QStringLiteral("ANA CLIENTE"));
+
+        auto* grade = dialogo.grdCheques;
+        grade->setFocus();
+        auto* modelo = grade->model();
+        auto digitar = [&](int linha, int coluna, const QString& texto) {
+            grade->setCurrentIndex(modelo->index(linha, coluna));
+            QTest::keyClick(grade, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(linha, coluna)));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, texto);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        QTest::keyClick(grade, Qt::Key_Insert);
+        for (int linha = 0; linha < quantos; ++linha) {
+            digitar(linha, 3, QString::number(101 + linha)); // Nº Cheque
+            digitar(linha, 6, QStringLiteral("10"));           // Valor
+            if (linha + 1 < quantos)
+                QTest::keyClick(grade, Qt::Key_Down); // the last row: a new cheque
+        }
+        // back to the first cheque (the grid writes the row it leaves), then F5
+        QTest::keyClick(grade, Qt::Key_Home, Qt::ControlModifier);
+        presenter.clear();
+        QTest::keyClick(&dialogo, Qt::Key_F5);
+        EXPECT_EQ(dialogo.result(), QDialog::Accepted) << mensagens().join('\n').toStdString();
+        QStringList esperado;
+        for (int linha = 0; linha < quantos; ++linha)
+            esperado << QStringLiteral("%1|1").arg(101 + linha);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, CLIENTE FROM FIN_CTARECEBER "
+                                        "WHERE IDVENDA = :P0 ORDER BY CODIGO"),
+                         {Venda}),
+                  esperado);
+    }
 }
 
 TEST_F(FrmReceberChequePDVTest, CtrlDeleteAsksFirst)
