@@ -15,6 +15,7 @@
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 #include "invoices/ncm/FrmICMSUF.h"
+#include "invoices/nfce/CancelamentoAposRestore.h"
 #include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
@@ -35,6 +36,8 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmNotaFiscal>(QStringLiteral("TFrmNotaFiscal"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
     TEmissaoNFe::RegistrarTransmissao();
+    // A restore books, by the cancellation roads, the cancellations SEFAZ registered after its backup.
+    DefinirCancelamentoAposRestore();
     // A payable of a purchase asks SEFAZ the situation of the purchase's NF-e before it is paid.
     finance::TCompraDoTitulo::DefinirConsulta([](int ACompra) {
         db::Database& banco = app::dmConexao().DBConexao();

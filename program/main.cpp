@@ -29,7 +29,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     try {
-        core::ensureFolder(core::basePath());
+        core::ensureDataFolder(core::basePath());
 
         // Every subsystem's screens, found by the menu by class name.
         app::RegistrarTelasSistema(app::RegistroTelas());

@@ -57,6 +57,25 @@ std::optional<TDocumentoSemVenda> LerDocumento(const QString& ACaminho, const QS
     }
 }
 
+// The part of a key that names its number: the issuer's CNPJ, the model, the series and the number.
+QString NumeroDaChave(const QString& AChave)
+{
+    return AChave.mid(6, 28);
+}
+
+// Whether the restored books hold, for the key's number, another key SEFAZ answered for (its
+// protocol recorded): SEFAZ keeps one document per number.
+bool NumeroComOutraChave(db::Database& ABanco, db::Transaction& ATransacao, const QString& AChave)
+{
+    db::Query q(ABanco, ATransacao,
+                QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE SUBSTRING(NFE_CHAVEACESSO FROM 7 FOR 28) = :NUMERO "
+                               "AND NFE_CHAVEACESSO <> :CHAVE AND COALESCE(NFE_PROTOCOLOUSO, '') <> ''"));
+    q.setString(QStringLiteral("NUMERO"), NumeroDaChave(AChave));
+    q.setString(QStringLiteral("CHAVE"), AChave);
+    q.open();
+    return !q.eof();
+}
+
 bool TemVenda(db::Database& ABanco, db::Transaction& ATransacao, const QString& AChave)
 {
     db::Query q(ABanco, ATransacao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE NFE_CHAVEACESSO = :CHAVE"));
@@ -256,9 +275,10 @@ int TDocumentosAposBackup::GuardarDosLivros(db::Database& ALivros, int AUltimaVe
         }
         if (existe)
             continue;
-        core::ensureFolder(pasta);
+        core::ensureDataFolder(pasta);
         QFile arquivo(pasta + QLatin1Char('/') + nome);
-        if (arquivo.open(QIODevice::NewOnly) && arquivo.write(g.Texto) == g.Texto.size())
+        if (arquivo.open(QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && arquivo.write(g.Texto) == g.Texto.size())
             ++gravados;
     }
     return gravados;
@@ -334,6 +354,18 @@ QList<TDocumentoSemVenda> TDocumentosAposBackup::SemVenda(db::Database& ABanco, 
         return documentos;
     db::Transaction t(ABanco);
     t.start();
+    // A document signed and never authorised nor issued offline, of a number SEFAZ holds under
+    // another key (found here or recorded by the restored books), was refused for its number
+    // (539): SEFAZ does not hold it, and it is no document issued after the backup.
+    const QList<TDocumentoSemVenda> achados = documentos;
+    documentos.removeIf([&](const TDocumentoSemVenda& d) {
+        if (d.Autorizado || d.Contingencia)
+            return false;
+        const bool outraAutorizada = std::any_of(achados.begin(), achados.end(), [&](const TDocumentoSemVenda& o) {
+            return o.Autorizado && o.Chave != d.Chave && NumeroDaChave(o.Chave) == NumeroDaChave(d.Chave);
+        });
+        return outraAutorizada || NumeroComOutraChave(ABanco, t, d.Chave);
+    });
     documentos.removeIf([&](const TDocumentoSemVenda& d) { return TemVenda(ABanco, t, d.Chave); });
     t.commit();
     std::sort(documentos.begin(), documentos.end(), [](const TDocumentoSemVenda& a, const TDocumentoSemVenda& b) {

@@ -49,7 +49,9 @@ public:
 
     // The documents of APastas (and their subfolders) issued after ADesde whose key no sale of
     // ABanco holds (VENDAS.NFE_CHAVEACESSO), by emission. A file that is not such a document, or
-    // whose name is not its own key, is passed over.
+    // whose name is not its own key, is passed over; so is a document neither authorised nor
+    // issued offline whose number SEFAZ holds under another key (an authorised file found, or a
+    // sale of ABanco with its protocol): SEFAZ refused it (539).
     static QList<TDocumentoSemVenda> SemVenda(db::Database& ABanco, const QDateTime& ADesde,
                                               const QStringList& APastas = PastasDocumentos());
 

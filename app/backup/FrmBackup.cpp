@@ -6,6 +6,7 @@
 #include "app/backup/BackupThreads.h"
 #include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
+#include "app/backup/SituacoesAposBackup.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -104,14 +105,32 @@ void normal(QProgressBar* ABarra, int AValor)
     ABarra->setValue(AValor);
 }
 
-// What a move of the books to another computer must carry besides the backup, said by the backup
-// and by the restore.
+// What a move of the books to another computer must carry besides the backup.
+QString ItensOutroComputador()
+{
+    return QStringLiteral("a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), as linhas Host e "
+                          "Porta da seção [INTERNET] do config.ini (o endereço que a verificação de internet usa; sem "
+                          "elas o outro computador pode emitir tudo em contingência) e o arquivo FiscalNFeServicos.ini, "
+                          "quando houver, o certificado digital (pasta Certificados, ou o cartão ou token), as pastas "
+                          "NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos "
+                          "fornecedores).");
+}
+
+// Said by the backup, on the computer the books leave.
 QString TextoOutroComputador()
 {
-    return QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a "
-                          "linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado "
-                          "digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras "
-                          "(documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+    return QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: ")
+           + ItensOutroComputador();
+}
+
+// Said by the restore, on the computer the books come to: the files come from the old one.
+QString TextoVindoDeOutroComputador()
+{
+    return QStringLiteral("Se o backup veio de outro computador, traga da pasta base do computador ANTIGO (o de onde o "
+                          "backup veio) para a pasta base deste: ")
+           + ItensOutroComputador()
+           + QStringLiteral(" Com as pastas NFe e NFCe trazidas depois do restore, restaure o backup de novo para que os "
+                            "documentos emitidos depois dele sejam encontrados.");
 }
 
 } // namespace
@@ -960,11 +979,18 @@ void TfrmBackup::ConferirBackupRestaurado()
 void TfrmBackup::AvisarDocumentosAposBackup()
 {
     QList<TDocumentoSemVenda> documentos;
+    QList<TSituacaoAposBackup> autorizadas, canceladas;
     try {
         ComOsLivros([&](db::Database& ABanco) {
             TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
             documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
             TDocumentosAposBackup::Manter(ABanco, documentos);
+            // What SEFAZ answered since the backup for the restored sales, learnt from the
+            // folders: an offline NFC-e transmitted, a document cancelled. Each recorded once.
+            autorizadas = TSituacoesAposBackup::Autorizadas(ABanco, TDocumentosAposBackup::PastasDocumentos());
+            TSituacoesAposBackup::RegistrarAutorizadas(ABanco, autorizadas);
+            canceladas = TSituacoesAposBackup::Canceladas(ABanco);
+            TSituacoesAposBackup::RegistrarCanceladas(ABanco, canceladas);
         });
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
@@ -975,7 +1001,20 @@ void TfrmBackup::AvisarDocumentosAposBackup()
                                 + mensagem);
         return;
     }
-    if (documentos.isEmpty())
+    for (const TSituacaoAposBackup& a : autorizadas)
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Venda %1: autorização da SEFAZ depois do backup registrada: %2")
+                                             .arg(QString::number(a.Venda), a.Arquivo)));
+    for (const TSituacaoAposBackup& c : canceladas)
+        AdicionarLogRestore(LinhaComHora(
+            c.Registrada ? QStringLiteral("Venda %1: cancelamento da SEFAZ depois do backup registrado: %2")
+                               .arg(QString::number(c.Venda), c.Arquivo)
+                         : QStringLiteral("[ERRO] Venda %1: cancelamento da SEFAZ depois do backup não registrado: %2")
+                               .arg(QString::number(c.Venda), c.Falha)));
+    QStringList textos;
+    for (const QString& t : {TDocumentosAposBackup::Mensagem(documentos), TSituacoesAposBackup::Mensagem(autorizadas, canceladas)})
+        if (!t.isEmpty())
+            textos << t;
+    if (textos.isEmpty())
         return;
     for (const TDocumentoSemVenda& d : documentos)
         AdicionarLogRestore(LinhaComHora(d.Venda > 0 ? QStringLiteral("NFC-e em contingência trazida de volta como a venda "
@@ -983,7 +1022,7 @@ void TfrmBackup::AvisarDocumentosAposBackup()
                                                            .arg(QString::number(d.Venda), d.Arquivo)
                                                      : QStringLiteral("Documento fiscal sem venda no banco restaurado: ")
                                                            + d.Arquivo));
-    TSistemaMensagens::Atencao(TDocumentosAposBackup::Mensagem(documentos),
+    TSistemaMensagens::Atencao(textos.join(QStringLiteral("\r\n\r\n")),
                                QStringLiteral("Documentos fiscais depois do backup"));
 }
 
@@ -1011,11 +1050,21 @@ void TfrmBackup::RestoreConcluido()
                                 + (etapa == TEtapaRestore::Preparar ? QStringLiteral("\r\nO banco atual não foi alterado.")
                                                                     : QString()));
         AdicionarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
-    } else {
+    } else if (FServicoRestore.Substituir) {
         lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
         TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore
-                                   + QStringLiteral("\r\nSe o backup veio de outro computador: ") + TextoOutroComputador());
+                                   + QStringLiteral("\r\n") + TextoVindoDeOutroComputador());
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
+    } else {
+        // Restored beside the live books: nothing the program uses changed, and it says so.
+        lblProgressRestore->setText(QStringLiteral("Backup restaurado à parte: o banco em uso não foi alterado."));
+        TSistemaMensagens::Atencao(
+            QStringLiteral("Nada mudou no sistema: o banco em uso (%1) NÃO foi alterado.\r\nO backup foi restaurado em "
+                           "um banco à parte, ao lado dele: %2\r\nPara colocar o backup em uso, restaure-o de novo com "
+                           "\"Substituir banco existente\" marcado.")
+                .arg(FCaminhoBanco, FUltimoBancoRestore),
+            QStringLiteral("Restore"));
+        AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO: BANCO EM USO NÃO ALTERADO ==="));
     }
     // A live database left half replaced is not reopened: the message says what happened and
     // where the complete copy is.

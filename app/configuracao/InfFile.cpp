@@ -89,7 +89,7 @@ QStringList CaminhosNFCe()
 TInfFile::TInfFile(const QString& ACaminhoArquivoINI) : FArquivoINI(ACaminhoArquivoINI)
 {
     const QString pasta = QFileInfo(FArquivoINI).absolutePath();
-    core::ensureFolder(pasta);
+    core::ensureDataFolder(pasta);
 }
 
 QString TInfFile::CaminhoConfigIni()

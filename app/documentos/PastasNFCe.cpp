@@ -18,8 +18,9 @@ void CriarPastasNFCe(fiscal::TFiscalNFe& aFiscalNFe)
     const QString log = pastas.value(6);
     core::ensurePrivateFolder(QFileInfo(log).absolutePath());
     core::ensurePrivateFolder(log);
+    // The NFC-e's documents, events and PDFs name consumers: their folders are the user's alone.
     for (const QString& pasta : pastas)
-        QDir().mkpath(pasta);
+        core::ensureDataFolder(pasta);
     fiscal::TArquivosConfNFe& arquivos = aFiscalNFe.Configuracoes().Arquivos();
     arquivos.setPathSchemas(pastas.value(0));
     arquivos.PathInu = pastas.value(1);

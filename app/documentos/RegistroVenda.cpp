@@ -213,8 +213,7 @@ QString GravarNaPasta(const QString& aPasta, const QString& aNome, const QByteAr
     }
     const QString arquivo = QDir(QDir::fromNativeSeparators(aPasta.trimmed())).filePath(aNome);
     try {
-        if (!QDir().mkpath(QFileInfo(arquivo).path()))
-            throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + QFileInfo(arquivo).path());
+        core::ensureDataFolder(QFileInfo(arquivo).path());
         if (QFileInfo::exists(arquivo))
             ConferirComOGuardado(arquivo, aTexto, aSoAssinado);
         else

@@ -89,7 +89,8 @@ void TCancelamentoNFe::GravarMotivo(int ACodigo, const QString& AMotivo)
 TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustificativa)
 {
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora =
+        JaRegistrado && JaRegistrado->Data.isValid() ? JaRegistrado->Data : QDateTime::currentDateTime();
     const QString nfe = QStringLiteral("NF-e");
     const QString concluir = QStringLiteral("cancele de novo (F4): a justificativa digitada fica guardada");
     QString chave;
@@ -100,7 +101,9 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     // A cancellation SEFAZ already registered (its answer was lost) is recorded whatever the drawer
     // holds now; a new one is refused while the drawer cannot give the cash back.
     std::optional<TRespostaEvento> registrada;
-    try {
+    if (JaRegistrado)
+        registrada = JaRegistrado->Resposta;
+    else try {
         registrada = eventonfe::ConferirGaveta(FBanco, FNFe, ACodigo, nfe, nota.Numero, chave, concluir);
     } catch (const finance::TMovimentoConcorrente& recusa) {
         throw core::UserMessageError(recusa.message()); // nothing was sent: the money roads' words
@@ -151,7 +154,8 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
             // The cancellation's event kept beside the sale, for every terminal and restore.
             app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
-                                                  eventonfe::CancelamentoProcessado(FNFe, chave));
+                                                  JaRegistrado ? JaRegistrado->Evento
+                                                               : eventonfe::CancelamentoProcessado(FNFe, chave));
         });
     } catch (const finance::TMovimentoConcorrente&) {
         throw core::UserMessageError(eventonfe::RegistradoSemGravar(nfe, nota.Numero, concluir));

@@ -56,6 +56,9 @@ public:
     // not confirm, a refusal with its code and reason), nothing written, F4 again completing it.
     // The session's company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
+    // Set: Cancelar records this cancellation SEFAZ registered before (the restore's road), the
+    // drawer not asked and no event sent.
+    std::optional<TCancelamentoRegistrado> JaRegistrado;
 
     // The status window's lines: the protocol query of the stored XML.
     QStringList Situacao(int ACodigo);

@@ -5,6 +5,8 @@
 #include "finance/caixa/GavetaCaixa.h"
 #include "platform/core/Currency.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -31,6 +33,16 @@ struct TRespostaEvento
     // what left each drawer, the cash they no longer held booked as a supply, what this terminal
     // owes until its next opening.
     finance::TDevolucaoVenda Devolucao;
+};
+
+// A cancellation SEFAZ registered before, whose processed event this computer already keeps (a
+// restore found it in the event folders): recorded as SEFAZ gave it, nothing asked of the user or
+// of SEFAZ. Its customer was paid back when it was registered.
+struct TCancelamentoRegistrado
+{
+    TRespostaEvento Resposta;
+    QByteArray Evento;   // the procEventoNFe, kept beside the sale
+    QDateTime Data;      // when SEFAZ registered it
 };
 
 namespace eventonfe {

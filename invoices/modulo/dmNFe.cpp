@@ -212,7 +212,7 @@ void TdmNFe::DefinirPastas()
     const std::array<QString, 6> pastas{PastaGeradas(), PastaInutilizadas(), PastaEventos(),
                                         PastaSalvar(),  PastaPDF(),          PastaSchemas()};
     for (const QString& pasta : pastas)
-        core::ensureFolder(pasta);
+        core::ensureDataFolder(pasta);
 
     fiscal::TArquivosConfNFe& arquivos = FFiscalNFe1->Configuracoes().Arquivos();
     arquivos.PathNFe = PastaGeradas();

@@ -215,7 +215,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     // A cancellation SEFAZ already registered (its answer was lost) is completed whatever the
     // drawer holds now; a new one is refused while the drawer cannot give the cash back.
     std::optional<TRespostaEvento> registrada;
-    try {
+    if (JaRegistrado)
+        registrada = JaRegistrado->Resposta;
+    else try {
         // SEFAZ is asked only when the drawer is short; the wait ends before any message.
         const app::TEsperaSefaz aguardar(FFiscalNFe, FParent, TituloEspera(aVenda.NumeroNotaFiscal));
         registrada =
@@ -244,7 +246,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     {
         // The justification was asked first: only the exchange with SEFAZ waits (EnviarCancelamento),
         // over the screen that cancels.
-        FDataEvento = QDateTime::currentDateTime();
+        FDataEvento = JaRegistrado && JaRegistrado->Data.isValid() ? JaRegistrado->Data : QDateTime::currentDateTime();
         if (!registrada) {
             registrada = EnviarCancelamento(aVenda, chave, justificativa, concluir);
             if (!registrada)
@@ -278,7 +280,8 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);
                 // The cancellation's event kept beside the sale, for every terminal and restore.
                 app::TRegistroVenda::GuardarAposEnvio(t, aVenda.Codigo, app::TDocumentoAposEnvio::Cancelamento, chave,
-                                                      eventonfe::CancelamentoProcessado(FFiscalNFe, chave));
+                                                      JaRegistrado ? JaRegistrado->Evento
+                                                                   : eventonfe::CancelamentoProcessado(FFiscalNFe, chave));
                 return true;
             });
             if (!gravada) {
@@ -310,7 +313,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     // The sale is cancelled at SEFAZ and in the database: a failing situation query is reported
     // without stopping the complementary operations.
     try {
-        if (!semArquivo && VerificarArquivoXMLNFCe(aVenda.Arquivo) && MostrarSituacao)
+        if (!JaRegistrado && !semArquivo && VerificarArquivoXMLNFCe(aVenda.Arquivo) && MostrarSituacao)
             MostrarSituacao(aVenda.Arquivo);
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Situação da NFC-e"));

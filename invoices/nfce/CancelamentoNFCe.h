@@ -78,6 +78,9 @@ public:
     std::function<void()> Atualizar;
     // What completes a cancellation whose answer never came, as the caller's screen names it.
     QString ConcluirCancelamento = QStringLiteral("cancele de novo (F2)");
+    // Set: CancelarNFCe records this cancellation SEFAZ registered before (the restore's road), the
+    // drawer not asked, no justification, no event sent and no situation window.
+    std::optional<TCancelamentoRegistrado> JaRegistrado;
 
     // The justification typed for the sale's NFC-e cancellation that got no answer from SEFAZ, kept
     // until that cancellation is recorded, so the next try offers it again; empty when none.

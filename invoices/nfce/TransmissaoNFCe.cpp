@@ -363,10 +363,13 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     // when its answer settles it, nothing is sent again. The document of a sale still open was
     // handed to SEFAZ by its closing, whose answer was lost: its key is asked before it goes again.
     const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, arquivo);
+    // A document whose file already carries SEFAZ's authorisation (transmitted by books a restore
+    // replaced) is SEFAZ's: its key is asked, and the authorisation recorded, before anything goes.
+    const bool comProtocolo = notas.Items(0).Confirmada();
     fiscal::TResultadoRegistro registro;
     if (!recibo.isEmpty())
         registro = fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
-    else if (aLinha.Status == QLatin1String("ABERTO"))
+    else if (aLinha.Status == QLatin1String("ABERTO") || comProtocolo)
         registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
     if (registro.Situacao == fiscal::TSituacaoRegistro::NaoEnviado
         || registro.Situacao == fiscal::TSituacaoRegistro::NaoConsta) {
@@ -376,9 +379,11 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
             EnviarComoArmazenada(FFiscalNFe, lote);
         } catch (const std::exception& e) {
             const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FFiscalNFe);
+            // The document's protocol is this send's answer, never one its file carried before.
             const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
-            registro.cStat = proc.cStat > 0 ? proc.cStat : resposta.cStat;
-            registro.Motivo = proc.cStat > 0 ? proc.xMotivo : resposta.Motivo;
+            const bool doEnvio = proc.cStat > 0 && !comProtocolo;
+            registro.cStat = doEnvio ? proc.cStat : resposta.cStat;
+            registro.Motivo = doEnvio ? proc.xMotivo : resposta.Motivo;
             if (resposta.Pendente) { // SEFAZ received the lot and holds the document: its receipt decides
                 registro = fiscal::TDocumentoRegistro::LotePendente(FFiscalNFe, resposta);
             } else if (registro.cStat == kDuplicidade || registro.cStat == kNumeroDeOutraChave) {

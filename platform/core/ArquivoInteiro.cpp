@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +17,8 @@ namespace tolv::core {
 
 void GravarArquivoInteiro(const QString& caminho, const QByteArray& bytes)
 {
-    // QSaveFile writes into a temporary file beside the target, syncs it and renames it over the
-    // target at commit; without a commit (a failed write) it removes the temporary file.
-    QSaveFile arquivo(caminho);
-    arquivo.setDirectWriteFallback(false);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    // A fiscal document names its consumer: it is written as every private file is.
+    GravarArquivoPrivado(caminho, bytes);
 }
 
 void GravarArquivoPrivado(const QString& caminho, const QByteArray& bytes)

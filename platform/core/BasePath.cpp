@@ -140,4 +140,14 @@ void ensurePrivateFolder(const QString& path)
     QFile::setPermissions(alvo, privada);
 }
 
+void ensureDataFolder(const QString& path)
+{
+    const QString base = QDir::cleanPath(basePath());
+    const QString alvo = QDir::cleanPath(QDir(path).absolutePath());
+    if (alvo == base || alvo.startsWith(base + QLatin1Char('/')))
+        ensurePrivateFolder(alvo);
+    else
+        ensureFolder(alvo);
+}
+
 } // namespace tolv::core

@@ -27,5 +27,9 @@ void ensureFolder(const QString& path);
 // As ensureFolder, for folders of private files (logs, backups): every folder it creates, and the
 // folder itself, is readable by its owner only (0700).
 void ensurePrivateFolder(const QString& path);
+// A folder for the shop's files (its documents, their PDFs, the settings): under the base folder
+// (the base folder itself included) as ensurePrivateFolder, since those files name customers;
+// elsewhere (a folder the user chose) as ensureFolder, its mode left to the user.
+void ensureDataFolder(const QString& path);
 
 } // namespace tolv::core

@@ -1,5 +1,7 @@
 #include "platform/report/Output.h"
 
+#include "platform/core/ArquivoInteiro.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/report/Document.h"
 
@@ -13,7 +15,6 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -261,14 +262,20 @@ void writePdf(const Document& document, const QString& fileName, const PdfInfo& 
         throw core::FileError(QStringLiteral("Erro ao gerar PDF. Arquivo não informado"));
     const QFileInfo fi(name);
     const QString folder = fi.absolutePath();
-    if (!QDir().mkpath(folder))
+    try {
+        core::ensureDataFolder(folder);
+    } catch (const core::FileError&) {
         throw core::FileError(QStringLiteral("Erro ao gerar PDF. Diretório: %1 não pode ser criado")
                                   .arg(QDir::toNativeSeparators(folder)));
+    }
     const QByteArray bytes = pdfBytes(document, info);
-    QSaveFile file(fi.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A DANFE or a report names customers: the file is the user's alone, written whole.
+    try {
+        core::GravarArquivoPrivado(fi.absoluteFilePath(), bytes);
+    } catch (const core::FileError& e) {
         throw core::FileError(QStringLiteral("Erro ao gerar PDF. Arquivo: %1 não pode ser gravado (%2)")
-                                  .arg(QDir::toNativeSeparators(fi.absoluteFilePath()), file.errorString()));
+                                  .arg(QDir::toNativeSeparators(fi.absoluteFilePath()), e.message()));
+    }
 }
 
 } // namespace tolv::report

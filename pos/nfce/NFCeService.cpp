@@ -666,9 +666,13 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QSt
     const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::ConsultarEnviado(FiscalNFe);
     core::PontoDeControle("nfce.consultada");
     switch (r.Situacao) {
+    case fiscal::TSituacaoRegistro::OutraChave:
+        // SEFAZ holds the number under another key and not this one: this document is none of
+        // record, and its file goes (a restore would otherwise name it as issued).
+        aDescartar = true;
+        return TratarRegistro(r);
     case fiscal::TSituacaoRegistro::Autorizado:
     case fiscal::TSituacaoRegistro::Denegado:
-    case fiscal::TSituacaoRegistro::OutraChave:
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Ausente: // the sale's own document under another key
         return TratarRegistro(r);

@@ -51,8 +51,11 @@ void TDFeReportFortes::AjustarFiltroPDF(TFiltroPDF& PDFFilter, const TFiscalDFeR
     if (!arquivo.contains(QLatin1Char('/')))
         arquivo = core::basePath() + QLatin1Char('/') + arquivo;
     const QString pasta = QFileInfo(arquivo).path();
-    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isDir())
+    try {
+        core::ensureDataFolder(pasta);
+    } catch (const core::FileError&) {
         throw core::Error(QStringLiteral("Erro ao gerar PDF. Diretório: %1 não pode ser criado").arg(pasta));
+    }
     PDFFilter.MostrarProgresso = AConfig.MostraStatus;
     PDFFilter.NomeArquivo = arquivo;
 }

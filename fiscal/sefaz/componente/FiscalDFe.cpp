@@ -5,6 +5,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/core/ArquivoInteiro.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/net/DIVuZize.h"
 
@@ -123,8 +124,11 @@ bool TFiscalDFe::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, 
             texto = kDeclaracaoUTF8 + SemDeclaracao(texto);
         Q_UNUSED(ConteudoEhUTF8);
 
-        if (!QDir().mkpath(pasta))
+        try {
+            tolv::core::ensureDataFolder(pasta);
+        } catch (const tolv::core::FileError&) {
             throw tolv::core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
+        }
         // A kill or a failed write never leaves the document of record empty or cut.
         tolv::core::GravarArquivoInteiro(pasta + info.fileName(), texto.toUtf8());
         return true;

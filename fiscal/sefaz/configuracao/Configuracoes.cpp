@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/TabelasReferencia.h"
 
@@ -52,7 +53,11 @@ QString PastaDaBase(const QString& nome)
 
 QString Criar(const QString& pasta)
 {
-    QDir().mkpath(pasta);
+    try {
+        tolv::core::ensureDataFolder(pasta);
+    } catch (const tolv::core::FileError&) {
+        // Reported by the write into it, as before.
+    }
     return pasta;
 }
 

@@ -4,6 +4,8 @@
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "platform/core/ArquivoInteiro.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace tolv::fiscal {
 
@@ -315,12 +316,13 @@ bool TNotasFiscais::GravarTXT(const QString& APathNomeArquivo)
             pasta += QLatin1Char('/');
         caminho = pasta + QStringLiteral("NFe.TXT");
     }
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write((linhas.join(QStringLiteral("\r\n")) +
-                                                              QStringLiteral("\r\n")).toUtf8()) < 0 ||
-        !arquivo.commit())
+    // The documents' text names their customers: written whole, the user's alone.
+    try {
+        tolv::core::ensureDataFolder(QFileInfo(caminho).absolutePath());
+        tolv::core::GravarArquivoInteiro(caminho, (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    } catch (const tolv::core::FileError&) {
         throw EFiscalNFeException(QStringLiteral("Erro ao salvar: ") + caminho);
+    }
     return true;
 }
 

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include "support/ModosPrivados.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolv;
@@ -36,8 +38,15 @@ using tolv::ui::AutoPresenter;
 namespace {
 
 // What the backup's and the restore's messages add about a move to another computer.
-const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
-const QString kRestoreOutroComputador = QStringLiteral("\nSe o backup veio de outro computador: ") + kOutroComputador;
+const QString kItensOutroComputador = QStringLiteral("a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), as linhas Host e Porta da seção [INTERNET] do config.ini (o endereço que a verificação de internet usa; sem elas o outro computador pode emitir tudo em contingência) e o arquivo FiscalNFeServicos.ini, quando houver, o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: ") + kItensOutroComputador;
+// What the restore adds: the files come from the old computer's base folder.
+const QString kRestoreOutroComputador =
+    QStringLiteral("\nSe o backup veio de outro computador, traga da pasta base do computador ANTIGO (o de onde o backup "
+                   "veio) para a pasta base deste: ")
+    + kItensOutroComputador
+    + QStringLiteral(" Com as pastas NFe e NFCe trazidas depois do restore, restaure o backup de novo para que os documentos "
+                     "emitidos depois dele sejam encontrados.");
 
 const QRegularExpression Hora(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
 
@@ -400,9 +409,14 @@ TEST_F(FrmBackupTest, RestoreFromTheHistoryBesideTheLiveDatabase)
 
     const QString destino = home.file(QStringLiteral("DB/TOLV_restore.FDB"));
     EXPECT_EQ(frm.UltimoBancoRestore(), destino);
+    // Nothing the program uses changed, and the box says so (never "Restore realizado com sucesso!").
     EXPECT_EQ(mensagens(), (QStringList{
                                "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
-                               "Restore realizado com sucesso!\nBanco: " + destino + kRestoreOutroComputador,
+                               "Nada mudou no sistema: o banco em uso (" + params().database
+                                   + ") NÃO foi alterado.\nO backup foi restaurado em um banco à parte, ao lado dele: "
+                                   + destino
+                                   + "\nPara colocar o backup em uso, restaure-o de novo com \"Substituir banco "
+                                     "existente\" marcado.",
                            }));
     EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)), (QStringList{
                                                        "=== INICIANDO PROCESSO DE RESTORE ===",
@@ -410,12 +424,12 @@ TEST_F(FrmBackupTest, RestoreFromTheHistoryBesideTheLiveDatabase)
                                                        "Destino: " + destino,
                                                        "Desconectando banco de dados...",
                                                        "Restore executado com sucesso",
-                                                       "=== RESTORE CONCLUÍDO COM SUCESSO ===",
+                                                       "=== RESTORE CONCLUÍDO: BANCO EM USO NÃO ALTERADO ===",
                                                        "Reconectando banco de dados...",
                                                        "O banco atual não foi alterado; o backup foi restaurado ao "
                                                        "lado dele, em " + destino,
                                                    }));
-    EXPECT_EQ(frm.lblProgressRestore->text(), "Restore concluído com sucesso!");
+    EXPECT_EQ(frm.lblProgressRestore->text(), "Backup restaurado à parte: o banco em uso não foi alterado.");
     EXPECT_EQ(nomesEm(destino), QStringList{"Antes do backup"});
     ASSERT_TRUE(dm.EstaConectado());
     EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
@@ -780,6 +794,11 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
                   .size(),
               1);
     EXPECT_EQ(log.filter(QStringLiteral("NFC-e em contingência trazida de volta como a venda")).size(), 1);
+    // The document the restore wrote from the live books names a consumer: the user's alone, in a
+    // folder of the user's alone.
+    const QString pastaNFCe = core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFCe\\GERADAS"));
+    EXPECT_EQ(test::ModoDe(pastaNFCe + "/" + outroTerminal + "-nfe.xml"), 0600);
+    EXPECT_EQ(test::ModoDe(pastaNFCe), 0700);
 
     // From an earlier moment the document of the day before counts too; the sales' stay out.
     QStringList chaves;

@@ -193,6 +193,10 @@ TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
 {
     ASSERT_FALSE(QFile::exists(app::TInfFile::CaminhoConfigIni()));
     ASSERT_FALSE(QFile::exists(caminhoBanco()));
+    // A base folder as a shell leaves a new folder (0755): the start makes it the user's alone.
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                           | QFileDevice::ExeOther);
     new app::TFrmSplash();
     presenter.answer(false); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?" - "Sair"
 
@@ -224,6 +228,7 @@ TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
     EXPECT_EQ(modo(caminhoBanco()), 0600);
     EXPECT_EQ(modo(QFileInfo(caminhoBanco()).path()), 0700);
     EXPECT_EQ(modo(app::TInfFile::CaminhoConfigIni()), 0600);
+    EXPECT_EQ(modo(home.path()), 0700) << "the base folder, where the documents go, is the user's alone";
 }
 
 // A config.ini written by hand before the first start (to point at the internet check, say),

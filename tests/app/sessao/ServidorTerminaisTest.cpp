@@ -38,8 +38,14 @@
 namespace {
 
 // What the backup's and the restore's messages add about a move to another computer.
-const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
-const QString kRestoreOutroComputador = QStringLiteral("\nSe o backup veio de outro computador: ") + kOutroComputador;
+const QString kItensOutroComputador = QStringLiteral("a linha ChaveCriptografia do config.ini (a chave dos segredos da empresa), as linhas Host e Porta da seção [INTERNET] do config.ini (o endereço que a verificação de internet usa; sem elas o outro computador pode emitir tudo em contingência) e o arquivo FiscalNFeServicos.ini, quando houver, o certificado digital (pasta Certificados, ou o cartão ou token), as pastas NFe e NFCe inteiras (documentos, eventos e inutilizações) e a pasta ENTRADA (XML dos fornecedores).");
+const QString kOutroComputador = QStringLiteral("Para levar a empresa a outro computador, leve junto com o backup, da pasta base deste: ") + kItensOutroComputador;
+const QString kRestoreOutroComputador =
+    QStringLiteral("\nSe o backup veio de outro computador, traga da pasta base do computador ANTIGO (o de onde o backup "
+                   "veio) para a pasta base deste: ")
+    + kItensOutroComputador
+    + QStringLiteral(" Com as pastas NFe e NFCe trazidas depois do restore, restaure o backup de novo para que os documentos "
+                     "emitidos depois dele sejam encontrados.");
 
 struct Servidor
 {

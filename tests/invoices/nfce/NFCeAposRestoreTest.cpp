@@ -1,13 +1,19 @@
-// A contingency NFC-e issued after the backup that was restored over the books: found in the
-// NFC-e folder, brought back as a sale, transmitted byte for byte against the SEFAZ double that
-// remembers what it authorised, and its number never drawn again.
+// A backup restored over books that went on after it, as the NFC-e and event folders tell: a
+// contingency NFC-e issued after the backup found in the NFC-e folder, brought back as a sale,
+// transmitted byte for byte against the SEFAZ double that remembers what it authorised, and its
+// number never drawn again; one transmitted after the backup, or cancelled after it, recorded once
+// (never sent again, never given back twice); a number SEFAZ refused for another key never named.
 #include "NFCeNotasFixture.h"
 
 #include "app/backup/DocumentosAposBackup.h"
 #include "app/configuracao/InfFile.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "app/backup/SituacoesAposBackup.h"
+#include "invoices/nfce/CancelamentoAposRestore.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
+#include "support/ModosPrivados.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/ConferenciaLivros.h"
 #include "support/SefazQueLembra.h"
@@ -62,6 +68,45 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
     }
+
+    // The fixture's NFC-e number 456 under another key (its random code), signed as a normal
+    // emission and never authorised, in the NFC-e folder: what a send SEFAZ refused for its number
+    // leaves.
+    QString recusada(QString& aChave)
+    {
+        aChave = toolkit::MontarChaveAcesso(35, QDateTime(QDate(2025, 3, 10), QTime(14, 30)), u"11222333000181", 65, 2,
+                                            456, 1, 11111111);
+        aChave.remove(QRegularExpression(QStringLiteral("\\D")));
+        QFile f(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/escritor-nfce65-minima.xml"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray xml = f.readAll();
+        xml.replace(test::kChaveNFCe.toLatin1(), aChave.toLatin1());
+        xml.replace("<cNF>50607080</cNF>", "<cNF>11111111</cNF>");
+        xml.replace("<cDV>5</cDV>", "<cDV>" + aChave.right(1).toLatin1() + "</cDV>");
+        const QString caminho = app::CaminhosNFCe().value(2) + QStringLiteral("/") + aChave + QStringLiteral("-nfe.xml");
+        gravarArquivo(caminho, xml);
+        return caminho;
+    }
+
+    // The NFC-e's cancellation SEFAZ registered (135), as the cancellation road keeps it in the
+    // NFC-e events folder.
+    QString eventoCancelamento(const QString& aChave)
+    {
+        const QByteArray chave = aChave.toLatin1();
+        const QByteArray xml =
+            "<procEventoNFe versao=\"1.00\" " + test::kNsNFe + "><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
+            "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
+            "</chNFe><dhEvento>2025-03-12T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+            "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
+            "135250000000017</nProt><xJust>Cliente desistiu da compra no caixa</xJust></detEvento></infEvento></evento>"
+            "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35"
+            "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NFC-e</xMotivo><chNFe>" + chave +
+            "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-12T10:00:05-03:00"
+            "</dhRegEvento><nProt>135250000000999</nProt></infEvento></retEvento></procEventoNFe>";
+        const QString caminho = app::CaminhosNFCe().value(3) + QStringLiteral("/110111") + aChave + QStringLiteral("01-procEventoNFe.xml");
+        gravarArquivo(caminho, xml);
+        return caminho;
+    }
 };
 
 TEST_F(NFCeAposRestoreTest, AContingencyNFCeAfterTheBackupIsSentOnceAndItsNumberIsNeverDrawnAgain)
@@ -102,6 +147,149 @@ TEST_F(NFCeAposRestoreTest, AContingencyNFCeAfterTheBackupIsSentOnceAndItsNumber
     EXPECT_EQ(app::TUtilitarios::GetNumeroNFCe(t, 1), 457);
     t.rollback();
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// The books restored over a cancellation made after the backup: the restored NFC-e is authorised
+// with its 3,00 in the drawer, while SEFAZ holds it cancelled and its event lies in the events
+// folder. The restore records the cancellation once (the sale undone, its cash out of the drawer
+// once), says the customer was already paid back, and a later cancellation is refused before
+// anything is sent.
+TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPaidBackAgain)
+{
+    invoices::DefinirCancelamentoAposRestore();
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    venda(50, {{"NUMERO_NOTAFISCAL", 456},
+               {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+               {"STATUS", QStringLiteral("TRANSMITIDO")},
+               {"NFE_CHAVEACESSO", test::kChaveNFCe},
+               {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
+               {"NFE_ARQUIVO", xml}});
+    item(50, 1, 2, 1.5);
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                            "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0, CURRENT_DATE)"));
+    executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3 WHERE CODIGO = 50"));
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                            "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
+                            "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
+    eventoCancelamento(test::kChaveNFCe);
+    const QString saldo = QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 9 "
+                                         "AND COALESCE(ESTORNADO, 'NAO') = 'NAO'");
+    ASSERT_EQ(valor(saldo), QStringLiteral("3"));
+
+    QList<app::TSituacaoAposBackup> canceladas = app::TSituacoesAposBackup::Canceladas(banco());
+    ASSERT_EQ(canceladas.size(), 1);
+    EXPECT_EQ(canceladas[0].Venda, 50);
+    app::TSituacoesAposBackup::RegistrarCanceladas(banco(), canceladas);
+    ASSERT_TRUE(canceladas[0].Registrada) << canceladas[0].Falha.toStdString();
+    EXPECT_TRUE(caixasNFCe().isEmpty()) << caixasNFCe().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sefaz.pedidos().isEmpty()) << "SEFAZ is not asked what its event says";
+
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO || '|' || "
+                                        "CANCELAMENTO_CODIGORETORNO || '|' || CANCELAMENTO_PROTOCOLO")),
+              QStringLiteral("CANCELADO|CANCELADO|3|135|135250000000999"));
+    EXPECT_EQ(valor(saldo), QStringLiteral("0")) << "the sale's cash left the drawer once";
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 50 AND "
+                                   "DOCUMENTO = 'CANCEL-NFCE-50'")),
+              QStringLiteral("1"));
+    const QString texto = app::TSituacoesAposBackup::Mensagem({}, canceladas);
+    EXPECT_TRUE(texto.contains(QStringLiteral("NFC-e nº 456, chave %1: cancelada na SEFAZ em 12/03/2025")
+                                   .arg(toolkit::FormatarChaveAcesso(test::kChaveNFCe))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("NÃO devolva de novo"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Devolva ao cliente"))) << texto.toStdString();
+
+    // Once: the folders read again find nothing to record, and a cancellation is refused unsent.
+    EXPECT_TRUE(app::TSituacoesAposBackup::Canceladas(banco()).isEmpty());
+    invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+    cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+    };
+    EXPECT_FALSE(cancelamento.Cancelar(50));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// A contingency NFC-e of the backup transmitted after it: its authorised document is in the NFC-e
+// folder (written over the signed one of its name) while the restored row is offline. The restore
+// records the authorisation; and a row the restore did not learn of (the folder brought later) is
+// completed by the transmission through the key's query: authorised, never a refusal "100".
+TEST_F(NFCeAposRestoreTest, AContingencyNFCeTransmittedAfterTheBackupIsRecordedAuthorised)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    QString chave;
+    const QString arquivo = contingencia(chave);
+    QList<app::TDocumentoSemVenda> documentos =
+        app::TDocumentosAposBackup::SemVenda(banco(), QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
+    app::TDocumentosAposBackup::Manter(banco(), documentos);
+    ASSERT_EQ(documentos.size(), 1);
+    const int venda = documentos[0].Venda;
+    // The backup: the offline row as it is now.
+    const QString offline = QStringLiteral("UPDATE VENDAS SET STATUS = 'CONTIGENCIA', NFE_TRANSMITIDO = 'OFFLINE', "
+                                           "NFE_SITUACAOCODIGO = '0', NFE_SITUACAOSEFAZ = NULL, NFE_PROTOCOLOUSO = NULL, "
+                                           "NFE_RECIBO = NULL, NFE_ARQUIVO = :P0 WHERE CODIGO = :P1");
+    const QString semProcessado = QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = NULL WHERE VENDA = :P0");
+
+    invoices::TTransmissaoNFCe transmissao(banco(), nfe());
+    ASSERT_TRUE(transmissao.Transmitir(venda, true));
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const QString nProt = lembra.documentos().first().nProt;
+    const QString autorizada = QStringLiteral("100|SIM|TRANSMITIDO|") + nProt;
+    const QString situacao = QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                            "NFE_PROTOCOLOUSO");
+    ASSERT_EQ(coluna(venda, situacao), autorizada);
+    const QString processado = coluna(venda, QStringLiteral("NFE_ARQUIVO"));
+    ASSERT_TRUE(ler(processado).contains("<nProt>" + nProt.toLatin1() + "</nProt>"));
+
+    // Restored: the restore reads the authorised document and records it once.
+    executar(offline, {arquivo, venda});
+    executar(semProcessado, {venda});
+    QList<app::TSituacaoAposBackup> autorizadas =
+        app::TSituacoesAposBackup::Autorizadas(banco(), app::TDocumentosAposBackup::PastasDocumentos());
+    ASSERT_EQ(autorizadas.size(), 1);
+    app::TSituacoesAposBackup::RegistrarAutorizadas(banco(), autorizadas);
+    EXPECT_EQ(coluna(venda, situacao), autorizada);
+    EXPECT_TRUE(app::TSituacoesAposBackup::Autorizadas(banco(), app::TDocumentosAposBackup::PastasDocumentos()).isEmpty());
+    EXPECT_TRUE(app::TSituacoesAposBackup::Mensagem(autorizadas, {}).contains(QStringLiteral("registrada como transmitida")));
+    presenter.clear();
+    EXPECT_FALSE(transmissao.Transmitir(venda, true));
+    EXPECT_EQ(lembra.envios(), 1);
+
+    // Restored again, the folder not read: F5 asks SEFAZ, which holds it, and records it.
+    executar(offline, {arquivo, venda});
+    executar(semProcessado, {venda});
+    presenter.clear();
+    EXPECT_TRUE(transmissao.Transmitir(venda, true));
+    EXPECT_EQ(coluna(venda, situacao), autorizada);
+    EXPECT_EQ(lembra.documentos().size(), 1);
+    for (const QString& caixa : caixasNFCe())
+        EXPECT_FALSE(caixa.contains(QStringLiteral("Erro"))) << caixa.toStdString();
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// A send SEFAZ refused for its number (539: the number is another key's) leaves nothing a restore
+// names: the box lists the document SEFAZ holds, never the refused one.
+TEST_F(NFCeAposRestoreTest, ANumberSefazRefusedForAnotherKeyIsNotNamedAfterTheRestore)
+{
+    QString outra;
+    recusada(outra);
+    const QString autorizada = gravarXMLNFCe(QStringLiteral("GERADAS/") + test::kChaveNFCe + QStringLiteral("-nfe.xml"));
+    ASSERT_EQ(QFileInfo(autorizada).path(), app::CaminhosNFCe().value(2));
+    const QDateTime desde(QDate(2025, 3, 10), QTime(8, 0));
+    QList<app::TDocumentoSemVenda> documentos = app::TDocumentosAposBackup::SemVenda(banco(), desde);
+    ASSERT_EQ(documentos.size(), 1);
+    EXPECT_EQ(documentos[0].Chave, test::kChaveNFCe);
+    EXPECT_FALSE(app::TDocumentosAposBackup::Mensagem(documentos).contains(toolkit::FormatarChaveAcesso(outra)));
+
+    // The restored books hold the number's authorised key: nothing is named.
+    QFile::remove(autorizada);
+    venda(60, {{"NUMERO_NOTAFISCAL", 456},
+               {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+               {"NFE_CHAVEACESSO", test::kChaveNFCe},
+               {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")}});
+    EXPECT_TRUE(app::TDocumentosAposBackup::SemVenda(banco(), desde).isEmpty());
 }
 
 } // namespace

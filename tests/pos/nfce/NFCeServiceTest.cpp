@@ -3,6 +3,7 @@
 #include "NFCeFixture.h"
 
 #include "fiscal/model/CodigosGerais.h"
+#include "support/ModosPrivados.h"
 #include "support/TextoDeFalhaFiscal.h"
 #include "platform/core/Relogio.h"
 #include "platform/devices/FiscalPosPrinter.h"
@@ -372,6 +373,29 @@ TEST_F(NFCeFixture, SemInternetImprimeContingencia)
     EXPECT_EQ(impressora.tpEmis, QList<int>{static_cast<int>(fiscal::TFiscalTipoEmissao::teOffLine)});
     EXPECT_EQ(impressora.xJust, QStringList{QStringLiteral("ERRO ACESSO WEBSERVICE")});
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+// The documents a sale leaves (signed, authorised, offline) name the consumer: the NFC-e folders
+// and every file in them are the user's alone, whatever the shell would have made of them.
+TEST_F(NFCeFixture, OsDocumentosDaVendaSaoSoDoUsuario)
+{
+    const QString pastaNFCe = QFileInfo(app::CaminhosNFCe().value(2)).path();
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+    ASSERT_TRUE(criarServico().NFCeEnviar(info()));
+    EXPECT_TRUE(QFileInfo::exists(venda(QStringLiteral("NFE_ARQUIVO"))));
+    EXPECT_EQ(AbertosAOutros(pastaNFCe), QStringList{});
+}
+
+TEST_F(NFCeFixture, OsDocumentosDaContingenciaSaoSoDoUsuario)
+{
+    const QString pastaNFCe = QFileInfo(app::CaminhosNFCe().value(2)).path();
+    conectado(false);
+    pos::TNFCeService& s = criarServico();
+    ASSERT_TRUE(s.NFCeEnviar(info()));
+    ASSERT_TRUE(s.Contingencia());
+    EXPECT_FALSE(QDir(app::CaminhosNFCe().value(2)).isEmpty());
+    EXPECT_EQ(AbertosAOutros(pastaNFCe), QStringList{});
 }
 
 TEST_F(NFCeFixture, ImpressoraInacessivelNaoDesfazAutorizacao)
