@@ -72,6 +72,8 @@
 // document only when they changed.
 // Step 97 keeps on a sale item its share of what the payment forms add to the sale or take from it
 // (VLR_OUTROS_FORMA, VLR_DESCONTO_FORMA), apart from the other charges and discount typed.
+// Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
+// from their items' costs where each item keeps what the note bills for it beyond its line.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -185,6 +187,7 @@ const Passo Passos[] = {
     {95, "VERSÃO DAS CONFIGURAÇÕES DA EMPRESA", Linhas},
     {96, "O SORTEIO DE UM NÚMERO NÃO MUDA A VERSÃO DAS CONFIGURAÇÕES", Linhas},
     {97, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NO ITEM DA VENDA", Linhas},
+    {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
 };
 
 QString Script(int versao)
