@@ -80,6 +80,8 @@
 // Step 101 gives a receivable's complementary title of a partial settlement ("-(P)") recorded
 // without its sale the sale of the title it came from, and cancels those left open of a sale
 // already cancelled.
+// Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
+// from their items' costs where each item keeps what the note bills for it beyond its line.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -196,6 +198,7 @@ const Passo Passos[] = {
     {98, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NAS PARCELAS", Linhas},
     {100, "LINHA DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
+    {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
 };
 
 QString Script(int versao)

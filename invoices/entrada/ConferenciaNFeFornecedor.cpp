@@ -198,11 +198,7 @@ std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroE
     // nothing nor brings it stock to pay for.
     const bool entrada = ANFe.Ide.tpNF == fiscal::TTipoNFe::tnEntrada;
     if (entrada || ANFe.Ide.finNFe == fiscal::TnfFinalidadeNFe::fnDevolucao) {
-        QString texto = QStringLiteral("A NF-e nº %1 de ").arg(ANFe.Ide.nNF) + comTipo(SoDigitos(ANFe.Emit.CNPJCPF))
-                        + (entrada ? QStringLiteral(" é uma nota de ENTRADA do próprio emitente (tpNF 0)")
-                                   : QStringLiteral(" é uma nota de DEVOLUÇÃO (finNFe 4)"))
-                        + QStringLiteral(": nela a empresa não é a compradora das mercadorias, e a nota não é "
-                                         "lançada como compra (nem estoque, nem contas a pagar).");
+        QString texto = TextoNotaSemCompra(ANFe.Ide.nNF, SoDigitos(ANFe.Emit.CNPJCPF), entrada);
         if (ARoteiro == TRoteiroEntrada::Distribuicao)
             texto += QStringLiteral("\r\nO XML fica guardado, mas não é importado como compra.");
         return recusa(texto + kCancelado, ui::MessageIcon::Warning);
@@ -220,6 +216,15 @@ std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroE
 }
 
 } // namespace
+
+QString TextoNotaSemCompra(int ANota, const QString& AEmitente, bool AEntrada)
+{
+    return QStringLiteral("A NF-e nº %1 de ").arg(ANota) + comTipo(AEmitente)
+           + (AEntrada ? QStringLiteral(" é uma nota de ENTRADA do próprio emitente (tpNF 0)")
+                       : QStringLiteral(" é uma nota de DEVOLUÇÃO (finNFe 4)"))
+           + QStringLiteral(": nela a empresa não é a compradora das mercadorias, e a nota não é "
+                            "lançada como compra (nem estoque, nem contas a pagar).");
+}
 
 Currency ValorDoItemNaNota(const fiscal::TDetCollectionItem& ADet)
 {

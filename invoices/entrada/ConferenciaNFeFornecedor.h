@@ -50,6 +50,10 @@ QList<core::Currency> CustosDosItens(const fiscal::TNFe& ANFe);
 
 enum class TRoteiroEntrada { Arquivo, Distribuicao };
 
+// Why a note of entry its emitter issued (tpNF 0, AEntrada) or a return it sends back is no purchase
+// of the shop: note ANota of AEmitente (CNPJ or CPF, digits).
+QString TextoNotaSemCompra(int ANota, const QString& AEmitente, bool AEntrada);
+
 // Why a document does not become a purchase, as the user is told.
 struct TRecusaEntrada
 {

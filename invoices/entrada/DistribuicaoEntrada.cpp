@@ -108,6 +108,25 @@ QString ChaveCancelada(const QString& AXml)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// A summary (resNFe) of a note of entry its emitter issued (tpNF 0): no purchase of the shop.
+bool ResumoDeEntrada(const QString& AXml)
+{
+    static const QRegularExpression entrada(QStringLiteral("<tpNF>\\s*0\\s*</tpNF>"));
+    return entrada.match(AXml).hasMatch();
+}
+
+// What the user is told of such a summary: which note, why it is no purchase, where it is kept.
+QString TextoResumoSemCompra(const QString& AChave, const QString& AXml, const QString& AGuardado)
+{
+    static const QRegularExpression emitente(QStringLiteral("<(?:CNPJ>([0-9]{14})</CNPJ|CPF>([0-9]{11})</CPF)>"));
+    const QRegularExpressionMatch m = emitente.match(AXml);
+    const QString documento = !m.hasMatch() ? AChave.mid(6, 14) : !m.captured(1).isEmpty() ? m.captured(1) : m.captured(2);
+    return TextoNotaSemCompra(AChave.mid(25, 9).toInt(), documento, true)
+           + QStringLiteral("\r\nA Ciência da Operação não é enviada para ela")
+           + (AGuardado.isEmpty() ? QStringLiteral(".")
+                                  : QStringLiteral(", e o resumo fica guardado em:\r\n") + QDir::toNativeSeparators(AGuardado));
+}
+
 bool DocumentoCompleto(const QString& AXml)
 {
     return AXml.contains(QLatin1String("<nfeProc")) || AXml.contains(QLatin1String("<procNFe"));
@@ -338,14 +357,13 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                                                   + situacao.Texto);
         return false;
     }
-    return BaixarPelaChave(chave, false);
+    return BaixarPelaChave(chave, false) == TDesfechoChave::Importada;
 }
 
-bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRecebido)
+TDistribuicaoEntrada::TDesfechoChave TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRecebido)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     fiscal::TArquivosConfNFe& arquivos = FFiscalNFe.Configuracoes().Arquivos();
-    bool importada = false;
     const QScopedValueRollback baixando(FBaixando, true);
     {
         TRestauraArquivos restaura(arquivos, [this] { LimparArquivosDistribuicao(); });
@@ -373,7 +391,7 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                     if (retorno.docZip.Count() == 0) {
                         if (!ilegivel)
                             Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
-                        return false;
+                        return TDesfechoChave::Pendente;
                     }
                     // Copied: an import reuses the component.
                     std::vector<std::pair<QString, QString>> documentos; // NSU, XML
@@ -395,19 +413,29 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                                                               + QStringLiteral("Deseja importar este XML para o sistema?"))) {
                                 Logar(QStringLiteral("Importação cancelada pelo usuário"));
                                 Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
-                                return false;
+                                return TDesfechoChave::Pendente;
                             }
                             try {
                                 GravarDocumento(AChave, xml);
-                                importada = FImportacao.ImportarXMLDistribuicao(AChave + QStringLiteral("-nfe.xml"));
-                                if (importada)
+                                if (FImportacao.ImportarXMLDistribuicao(AChave + QStringLiteral("-nfe.xml"))) {
                                     Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
-                                return importada;
+                                    return TDesfechoChave::Importada;
+                                }
+                                // Refused for what it is, it never becomes a purchase: its XML stays
+                                // where it was written.
+                                return FImportacao.Recusada() ? TDesfechoChave::Descartada : TDesfechoChave::Pendente;
                             } catch (const std::exception& erro) {
                                 Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
                             }
                         } else if (xml.contains(QLatin1String("<resNFe"))) {
                             Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
+                            // A note of entry its emitter issued is refused on every road: no
+                            // Ciência is asked or sent for it.
+                            if (ResumoDeEntrada(xml)) {
+                                Mostrar(ui::MessageIcon::Warning, TextoResumoSemCompra(AChave, xml, GuardarResumo(AChave, xml))
+                                                                      + IdentificacaoDocumento({}, AChave));
+                                return TDesfechoChave::Descartada;
+                            }
                             resumo = true;
                         } else {
                             Logar(QStringLiteral("Tipo de documento desconhecido"));
@@ -418,11 +446,27 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                         }
                     }
                 }
-                // A Ciência registered before (by any terminal) is neither asked nor sent again.
-                if (resumo && !cienciaRegistrada && CienciaRegistrada(AChave)) {
-                    Logar(QStringLiteral("Ciência da Operação já registrada para esta chave; baixando o XML completo..."));
-                    cienciaRegistrada = true;
-                    continue;
+                // A Ciência SEFAZ answered before (to any terminal) is neither asked nor sent again:
+                // registered, the complete document is asked for; refused, the note never comes.
+                if (resumo && !cienciaRegistrada) {
+                    if (const std::optional<int> guardada = CienciaGuardada(AChave)) {
+                        if (CienciaAceita(*guardada)) {
+                            Logar(QStringLiteral("Ciência da Operação já registrada para esta chave; baixando o XML "
+                                                 "completo..."));
+                            cienciaRegistrada = true;
+                            continue;
+                        }
+                        const QString recusada =
+                            QStringLiteral("A SEFAZ já recusou a Ciência da Operação desta NF-e (código %1): ela não é "
+                                           "enviada de novo, e a nota não pode ser baixada.")
+                                .arg(*guardada);
+                        // The NSU road told it when SEFAZ refused it; the key typed again is told.
+                        if (AResumoRecebido)
+                            Logar(recusada + IdentificacaoDocumento({}, AChave));
+                        else
+                            Mostrar(ui::MessageIcon::Warning, recusada + IdentificacaoDocumento({}, AChave));
+                        return TDesfechoChave::Descartada;
+                    }
                 }
                 if (resumo && !cienciaRegistrada) {
                     if (!ui::presenter().question(QStringLiteral("Ciência da Operação"),
@@ -433,10 +477,13 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                                                       + QStringLiteral("\r\n\r\nRegistrar a Ciência da Operação na SEFAZ "
                                                                        "e baixar o XML completo agora?"))) {
                         Mostrar(ui::MessageIcon::Information, kApenasResumo + IdentificacaoDocumento({}, AChave));
-                        return false;
+                        return TDesfechoChave::Pendente;
                     }
-                    if (!RegistrarCiencia(AChave))
-                        return false;
+                    switch (RegistrarCiencia(AChave)) {
+                    case TCienciaEnviada::Registrada: break;
+                    case TCienciaEnviada::Recusada: return TDesfechoChave::Descartada;
+                    case TCienciaEnviada::NaoEnviada: return TDesfechoChave::Pendente;
+                    }
                     cienciaRegistrada = true;
                     Logar(QStringLiteral("Ciência da Operação registrada; baixando o XML completo..."));
                     continue;
@@ -447,7 +494,7 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
                                            "XML completo.")
                                 + IdentificacaoDocumento({}, AChave)
                                 + QStringLiteral("\r\nUse \"Baixar Nota pela Chave\" de novo em alguns minutos."));
-                    return false;
+                    return TDesfechoChave::Pendente;
                 }
                 if (!ilegivel)
                     Mostrar(ui::MessageIcon::Information,
@@ -465,10 +512,10 @@ bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRe
             break;
         }
     }
-    return importada;
+    return TDesfechoChave::Pendente;
 }
 
-bool TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
+TDistribuicaoEntrada::TCienciaEnviada TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     FFiscalNFe.EventoNFe().Evento.Clear();
@@ -491,40 +538,58 @@ bool TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
             Mostrar(ui::MessageIcon::Error, QStringLiteral("A Ciência da Operação não foi registrada: ")
                                                 + fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro)
                                                 + IdentificacaoDocumento({}, AChave));
-            return false;
+            return TCienciaEnviada::NaoEnviada;
         }
     }
     const fiscal::TRetEventoNFe& retorno = FFiscalNFe.WebServices().EnvEvento().EventoRetorno();
     int cStat = retorno.cStat;
     QString motivo = retorno.xMotivo;
-    if (retorno.retEvento.Count() > 0) {
+    const bool respondido = retorno.retEvento.Count() > 0;
+    if (respondido) {
         cStat = retorno.retEvento[0].RetInfEvento.cStat;
         motivo = retorno.retEvento[0].RetInfEvento.xMotivo;
     }
     // 573: the same event registered before (an earlier try, another terminal): said as such.
-    if (cStat == 135 || cStat == 136 || cStat == 573) {
+    if (CienciaAceita(cStat)) {
         GuardarCiencia(AChave, cStat);
         if (cStat == 573)
             Mostrar(ui::MessageIcon::Information,
                     QStringLiteral("A Ciência da Operação desta NF-e já estava registrada na SEFAZ (573 - %1).")
                             .arg(motivo.trimmed())
                         + IdentificacaoDocumento({}, AChave));
-        return true;
+        return TCienciaEnviada::Registrada;
     }
-    Mostrar(ui::MessageIcon::Warning, QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2")
-                                          .arg(cStat)
-                                          .arg(motivo.trimmed())
-                                          + IdentificacaoDocumento({}, AChave));
-    return false;
+    // SEFAZ's answer to the event itself (a note its supplier cancelled since, say) is the same at
+    // every try: kept, and never sent again. A lot refused whole, or a service out of operation or
+    // overused, says nothing of the event: it may be sent later.
+    const bool definitiva = respondido && cStat != 108 && cStat != 109 && cStat != 656 && cStat != 999;
+    if (definitiva)
+        GuardarCiencia(AChave, cStat);
+    Mostrar(ui::MessageIcon::Warning,
+            QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2").arg(cStat).arg(motivo.trimmed())
+                + IdentificacaoDocumento({}, AChave)
+                + (definitiva ? QStringLiteral("\r\nA Ciência não é enviada de novo, e a nota não é importada.")
+                              : QString()));
+    return definitiva ? TCienciaEnviada::Recusada : TCienciaEnviada::NaoEnviada;
 }
 
-bool TDistribuicaoEntrada::CienciaRegistrada(const QString& AChave)
+bool TDistribuicaoEntrada::CienciaAceita(int ACStat)
+{
+    return ACStat == 135 || ACStat == 136 || ACStat == 573;
+}
+
+std::optional<int> TDistribuicaoEntrada::CienciaGuardada(const QString& AChave)
 {
     const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
-    return !db::readRows(FBanco,
-                         QStringLiteral("SELECT 1 FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND CHAVE = :CHAVE"),
-                         {{QStringLiteral("CNPJ"), cnpj}, {QStringLiteral("CHAVE"), AChave}})
-                .isEmpty();
+    const auto linhas = db::readRows(FBanco,
+                                     QStringLiteral("SELECT CSTAT FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND "
+                                                    "CHAVE = :CHAVE"),
+                                     {{QStringLiteral("CNPJ"), cnpj}, {QStringLiteral("CHAVE"), AChave}});
+    if (linhas.isEmpty())
+        return std::nullopt;
+    // A row of before the refusals were kept is a registration.
+    const QVariant codigo = linhas.first().value(QStringLiteral("CSTAT"));
+    return codigo.isNull() ? 135 : codigo.toInt();
 }
 
 void TDistribuicaoEntrada::GuardarCiencia(const QString& AChave, int ACStat)
@@ -638,19 +703,29 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         documentos.push_back(
             {item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id, item.XML, item.resDFe.cSitDFe});
 
-    std::vector<std::pair<QString, QString>> resumos; // NSU, key
+    struct TResumo
+    {
+        QString NSU, Chave, XML;
+    };
+    std::vector<TResumo> resumos;
     int i = 0;
     for (const TDocumentoRecebido& doc : documentos) {
         const QString prefixo = QString::number(++i) + QStringLiteral(" NSU: ") + doc.NSU;
         switch (doc.schema) {
         case fiscal::TSchemaDFe::schresNFe:
             Logar(prefixo + QStringLiteral(" (Resumo Nota) Chave: ") + doc.chDFe);
-            // A note SEFAZ reports denied or cancelled is no purchase to bring.
-            if (doc.situacao == fiscal::TSituacaoDFe::snAutorizado)
-                resumos.emplace_back(doc.NSU, doc.chDFe);
-            else
+            // A note SEFAZ reports denied or cancelled is no purchase to bring, nor one of entry its
+            // emitter issued: kept, and the last NSU goes past them.
+            if (doc.situacao != fiscal::TSituacaoDFe::snAutorizado) {
                 Logar(QStringLiteral("Resumo do NSU ") + doc.NSU + QStringLiteral(": NF-e denegada ou cancelada na SEFAZ, não "
                                                                                  "é importada."));
+                GuardarResumo(doc.chDFe, doc.XML);
+            } else if (ResumoDeEntrada(doc.XML)) {
+                Mostrar(ui::MessageIcon::Warning, TextoResumoSemCompra(doc.chDFe, doc.XML, GuardarResumo(doc.chDFe, doc.XML))
+                                                      + IdentificacaoDocumento(doc.NSU, doc.chDFe));
+            } else {
+                resumos.push_back({doc.NSU, doc.chDFe, doc.XML});
+            }
             break;
         case fiscal::TSchemaDFe::schresEvento:
             Logar(prefixo + QStringLiteral(" (Resumo Evento) Chave: ") + doc.chEvento);
@@ -687,11 +762,12 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     }
 
     // A summary becomes its document by the key road: the Ciência offered and sent, the complete
-    // document downloaded and imported. One that did not become a purchase holds the last NSU just
-    // before it, so the next query brings it again until its document is in.
+    // document downloaded and imported. One that did not become a purchase but may still become
+    // one holds the last NSU just before it, so the next query brings it again until its document
+    // is in; one that never will is passed.
     std::optional<qulonglong> retido;
     QString nsuRetido;
-    for (const auto& [nsu, chave] : resumos) {
+    for (const auto& [nsu, chave, xml] : resumos) {
         if (!ChaveValida(chave)) {
             Mostrar(ui::MessageIcon::Warning, kChaveInvalida + IdentificacaoDocumento(nsu, chave));
             continue;
@@ -701,8 +777,18 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             continue;
         }
         Logar(QStringLiteral("Resumo do NSU ") + nsu + QStringLiteral(": buscando a nota completa pela chave ") + chave);
-        if (BaixarPelaChave(chave, true) || FImportacao.ChaveJaImportada(chave))
+        const TDesfechoChave desfecho = BaixarPelaChave(chave, true);
+        if (desfecho == TDesfechoChave::Importada || FImportacao.ChaveJaImportada(chave))
             continue;
+        // Never a purchase (told once, when it was found so): the next query starts after it.
+        if (desfecho == TDesfechoChave::Descartada) {
+            // Its XML is kept: the complete document where the download wrote it, else its summary.
+            if (!QFileInfo::exists(ArquivoDaChave(chave)))
+                GuardarResumo(chave, xml);
+            Logar(QStringLiteral("Resumo do NSU ") + nsu + QStringLiteral(": a nota não é importada; o último NSU passa dele.")
+                  + IdentificacaoDocumento({}, chave));
+            continue;
+        }
         const auto numero = NumeroNSU(nsu);
         if (numero && *numero > 0 && (!retido || *numero - 1 < *retido)) {
             retido = *numero - 1;
@@ -754,6 +840,24 @@ QString TDistribuicaoEntrada::GravarDocumento(const QString& AChave, const QStri
         throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + QFileInfo(arquivo).absolutePath());
     core::GravarArquivoInteiro(arquivo, AXml.toUtf8());
     Logar(QStringLiteral("XML salvo em: ") + arquivo);
+    return arquivo;
+}
+
+QString TDistribuicaoEntrada::GuardarResumo(const QString& AChave, const QString& AXml)
+{
+    if (!ChaveValida(AChave))
+        return {};
+    QString arquivo = ArquivoDaChave(AChave);
+    arquivo.replace(arquivo.size() - 8, 8, QStringLiteral("-resNFe.xml"));
+    try {
+        if (!QDir().mkpath(QFileInfo(arquivo).absolutePath()))
+            throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + QFileInfo(arquivo).absolutePath());
+        core::GravarArquivoInteiro(arquivo, AXml.toUtf8());
+    } catch (const std::exception& erro) {
+        Logar(QStringLiteral("O resumo não foi guardado: ") + core::messageOf(erro));
+        return {};
+    }
+    Logar(QStringLiteral("Resumo salvo em: ") + arquivo);
     return arquivo;
 }
 

@@ -13,9 +13,16 @@
 // component's own copy may lie elsewhere, as for an emitter that is a person), each message of its
 // import names it (NSU and key), and the company's last NSU moves to the answer's only after every
 // document of the answer was handled: a failed import leaves it where it was, so the next query
-// brings the document again. A summary whose document did not become a purchase (the Ciência
-// declined or refused, the document not released yet) holds the last NSU just before it, so the
-// next query brings it again. An answer is read
+// brings the document again. A summary whose document may still become a purchase (the Ciência
+// declined or not sent for a failed connection, the document not released yet, the import stopped
+// by something that may pass) holds the last NSU just before it, so the next query brings it again.
+// A document the program will never import is handled once, and the last NSU moves past it: the
+// summary of a note of entry its emitter issued (tpNF 0) is told and kept beside the documents
+// (<key>-resNFe.xml), with no Ciência sent for it; a summary of a note SEFAZ reports cancelled or
+// denied is kept and logged; a Ciência SEFAZ refused (a note its supplier cancelled since) is told
+// once, kept with its code, and never sent again on any road; a complete document the import
+// refuses for what it is (a return, a note of entry, cancelled at SEFAZ, ...) stays where it was
+// written, its refusal told. An answer is read
 // whole before any of it is used: one refused whole (past 50 documents or past what they may
 // unpack to) or not read leaves the last NSU; one with a document that does not read has the
 // documents before it handled and the last NSU stopped just before that document, which is named
@@ -39,6 +46,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace tolv::db { class Database; }
 namespace tolv::fiscal { class TFiscalNFe; }
@@ -105,17 +113,30 @@ private:
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
+    // What became of a note on the key road.
+    enum class TDesfechoChave {
+        Importada,  // a purchase was written
+        Pendente,   // not now: it may still become a purchase (asked again later)
+        Descartada  // never: refused for what it is, or its Ciência refused by SEFAZ
+    };
     // The key road after its checks: the download by key, the Ciência offered for a summary (at
     // once when the NSU road already received the summary, AResumoRecebido), the import of the
-    // complete document once the user agrees. True when a purchase was written.
-    bool BaixarPelaChave(const QString& AChave, bool AResumoRecebido);
-    // Sends the recipient's "Ciência da Operação" (210210) of AChave: true once SEFAZ registered it
-    // (or had registered it before, 573); a refusal or a failure is told in words.
-    bool RegistrarCiencia(const QString& AChave);
-    // Whether the company's Ciência of AChave was registered at SEFAZ before (by any terminal):
-    // then it is neither asked nor sent again.
-    bool CienciaRegistrada(const QString& AChave);
+    // complete document once the user agrees.
+    TDesfechoChave BaixarPelaChave(const QString& AChave, bool AResumoRecebido);
+    enum class TCienciaEnviada { Registrada, Recusada, NaoEnviada };
+    // Sends the recipient's "Ciência da Operação" (210210) of AChave: Registrada once SEFAZ
+    // registered it (or had registered it before, 573); Recusada when SEFAZ answered with a refusal
+    // (kept: never sent again); NaoEnviada when it was not had (a failed connection). Refusals and
+    // failures are told in words.
+    TCienciaEnviada RegistrarCiencia(const QString& AChave);
+    // The code SEFAZ gave the company's Ciência of AChave before (by any terminal), when it gave
+    // one: a registration (135, 136, 573) is neither asked nor sent again, and neither is a refusal.
+    std::optional<int> CienciaGuardada(const QString& AChave);
+    static bool CienciaAceita(int ACStat);
     void GuardarCiencia(const QString& AChave, int ACStat);
+    // Keeps the summary (resNFe) of a note that will not be imported beside where its complete
+    // document would be (<key>-resNFe.xml); its path, empty when it could not be written (logged).
+    QString GuardarResumo(const QString& AChave, const QString& AXml);
     // A supplier's cancellation event among the documents read: the purchases of its key are
     // marked as cancelled and each is told with what it holds. Other events are only logged.
     void TratarCancelamento(const QString& AXmlEvento);

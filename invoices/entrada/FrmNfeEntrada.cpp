@@ -364,6 +364,13 @@ void TFrmNfeEntrada::VincularConsultas()
 
 void TFrmNfeEntrada::AbrirCompra(int ACompra)
 {
+    // The items show the prices the posting will leave: a register's price changed since the import
+    // is seen. Only the view is at stake: a failure is logged and the purchase shown as it is.
+    try {
+        TLancamentoCompra(app::dmConexao().DBConexao()).PrecosDoCadastro(ACompra);
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_PRECOS_CADASTRO"), core::messageOf(erro));
+    }
     QryEntrada.close();
     QryEntrada.setParam(QStringLiteral("IDCOMPRA"), ACompra);
     QryEntrada.open();
@@ -887,9 +894,10 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     case TResultadoEstoqueCompra::Atualizado:
         if (AFechamento) {
             ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(), QStringLiteral("Compra foi baixada."));
-            AbrirConsultas(false);
-            AbrirConsultas(true);
-            FUi->pgLancamento->setCurrentWidget(FUi->tabCompra);
+            // The posted purchase stays in view, read-only, on the page it was posted from: "Voltar"
+            // stays under the user's hand and leads to its items.
+            AbrirCompra(compra);
+            FUi->pgLancamento->setCurrentWidget(FUi->tabFaturas);
         } else {
             ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(), QStringLiteral("Compra foi estornada."));
             AbrirCompra(compra);

@@ -391,7 +391,9 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
         q.setCurrency(QStringLiteral("QTDE_PRODUTOS"), quantidade);
         q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
-        q.setCurrency(QStringLiteral("TOTAL_NF"), produtos);
+        // What the note charges (vNF): what its titles and its stock add up to, and what the
+        // owner's figures count the purchase at.
+        q.setCurrency(QStringLiteral("TOTAL_NF"), ANFe.Total.ICMSTot.vNF);
         inserirCabecalho(q);
         cabecalho.Compra = q.field(QStringLiteral("CODIGO")).asInt();
     });
@@ -464,9 +466,11 @@ QString TImportacaoCompraXML::TextoNotaJaImportada()
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 {
     FCompra = 0;
+    FRecusada = false;
     const auto componente = std::make_unique<fiscal::TFiscalNFe>();
     if (const auto recusa = LerForaDaLinha(*componente, AArquivo, QStringLiteral("Arquivo XML Inválido"),
                                            TRoteiroEntrada::Arquivo)) {
+        FRecusada = true;
         Mostrar(recusa->Icone, recusa->Mensagem);
         return 0;
     }
@@ -477,8 +481,11 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
         Mostrar(ui::MessageIcon::Warning, duplicada);
         return 0;
     }
-    if (ConfirmarNaSefaz(nfe) != TConfirmacaoSefaz::Confirmada)
-        return 0;
+    switch (ConfirmarNaSefaz(nfe)) {
+    case TConfirmacaoSefaz::Confirmada: break;
+    case TConfirmacaoSefaz::Recusada: FRecusada = true; return 0;
+    case TConfirmacaoSefaz::NaoImportar: return 0;
+    }
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Arquivo))
         return 0;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
@@ -507,6 +514,7 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, const QString& ADocumento)
 {
     FCompra = 0;
+    FRecusada = false;
     FDocumento = ADocumento;
     const auto documento = qScopeGuard([this] { FDocumento.clear(); });
     // The name comes from a download: only a key and the fixed ending may become a path.
@@ -528,6 +536,7 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
     const auto componente = std::make_unique<fiscal::TFiscalNFe>();
     if (const auto recusa = LerForaDaLinha(*componente, caminho, QStringLiteral("Arquivo NF-e Inválido"),
                                            TRoteiroEntrada::Distribuicao)) {
+        FRecusada = true;
         Mostrar(recusa->Icone, recusa->Mensagem);
         return false;
     }
@@ -539,7 +548,7 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
     }
     switch (ConfirmarNaSefaz(nfe)) {
     case TConfirmacaoSefaz::Confirmada: break;
-    case TConfirmacaoSefaz::Recusada: return false;
+    case TConfirmacaoSefaz::Recusada: FRecusada = true; return false;
     case TConfirmacaoSefaz::NaoImportar:
         // Set aside by the user: where its XML is, to import it by file later.
         Mostrar(ui::MessageIcon::Information,

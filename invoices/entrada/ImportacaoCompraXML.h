@@ -1,7 +1,9 @@
 #pragma once
 // Turns the NF-e a supplier issued to the company into a purchase: the header (COMPRAS), one item
 // per document item (COMPRAS_ITENS) and one payable per duplicate (FIN_CTAPAGAR); the freight is
-// inside the document's total and owed once, in the duplicates. The supplier is found in the supplier register by CNPJ and inserted when
+// inside the document's total and owed once, in the duplicates. The purchase's total (TOTAL_NF) is
+// what the note charges, its vNF (products with IPI, ST, FCP-ST, freight, insurance and other costs,
+// less the discount): what its titles and its stock add up to, and what the owner's figures count. The supplier is found in the supplier register by CNPJ and inserted when
 // missing; the carrier is found in the carrier register by the document's transporter CNPJ.
 //
 // Two roads lead there: a file the user picked (ImportarXMLArquivo) and a document the
@@ -51,6 +53,11 @@ public:
 
     // The purchase the last import wrote (0 when none).
     int CompraImportada() const { return FCompra; }
+    // Whether the last import refused its document for what it is (a check of
+    // TConferenciaNFeFornecedor, or SEFAZ not confirming it): the same document never becomes a
+    // purchase. False after an import that stopped for anything that may pass (SEFAZ out of reach
+    // and the user's No, the file not found, the supplier not identified, a failure).
+    bool Recusada() const { return FRecusada; }
     // The supplier of the last import, with its carrier.
     const TFornecedorRecord& FornecedorRec() const { return FFornecedorRec; }
 
@@ -119,6 +126,7 @@ private:
     TFornecedorRecord FFornecedorRec;
     TProduto FProduto;
     int FCompra = 0;
+    bool FRecusada = false;
     QString FDocumento; // the lines that end each message of the download road under way
 };
 

@@ -78,16 +78,18 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
     db::Query q(ATransacao.database(), ATransacao,
                 QStringLiteral(
                     "INSERT INTO COMPRAS_ITENS (CODIGO, FORNECEDOR, NOTAFISCAL, MODELO, SERIE, DATA, DATAENTRADA, "
-                    "IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CODPRODFOR, MG_LUCRO, PRC_VENDA, QTDE_FRACIONADO, DESCRICAO, "
-                    "DESCPRODFOR, UND, QUANTIDADE, CEAN, VL_UNITARIO, DESCONTO_VLR, VL_TOTAL, PFRETE_VALOR, PFRETE, "
+                    "IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CODPRODFOR, MG_LUCRO, PRC_VENDA, QTDE_FRACIONADO, VLR_FRACIONADO, "
+                    "DESCRICAO, DESCPRODFOR, UND, QUANTIDADE, CEAN, VL_UNITARIO, DESCONTO_VLR, VL_TOTAL, PFRETE_VALOR, "
+                    "PFRETE, "
                     "LOTE, LOTE_QTD, VALIDADE, LOT_FAB, ICMS_BASECALCULO, ICMS, ICMS_VALOR, IPI_BASECALCULO, IPI, "
                     "IPI_VALOR, PICMS, VICMS, PREDBCST, VBCST, PICMSST, VICMSST, PST, VBCSTRET, VICMSSTRET, "
                     "VICMSSUBSTITUTO, PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET, IDNCM, IDCEST, IDCSTORIGEM, IDCSTICMS, "
                     "IDCSOSNICMS, IDANP, IDCSTIPI, IDCSTPIS, IDCSTCOFINS, INDESCALA, CFOP, CFOP_ENTRADA, VL_ENCARGOS, "
                     "PRC_VENDA_DIGITADO) VALUES ("
                     ":CODIGO, :FORNECEDOR, :NOTAFISCAL, :MODELO, :SERIE, :DATA, :DATAENTRADA, "
-                    ":IDPRODUTO, :ASSOCIAR_AUTO, :PRODUTO, :CODPRODFOR, :MG_LUCRO, :PRC_VENDA, :QTDE_FRACIONADO, :DESCRICAO, "
-                    ":DESCPRODFOR, :UND, :QUANTIDADE, :CEAN, :VL_UNITARIO, :DESCONTO_VLR, :VL_TOTAL, :PFRETE_VALOR, :PFRETE, "
+                    ":IDPRODUTO, :ASSOCIAR_AUTO, :PRODUTO, :CODPRODFOR, :MG_LUCRO, :PRC_VENDA, :QTDE_FRACIONADO, "
+                    ":VLR_FRACIONADO, :DESCRICAO, :DESCPRODFOR, :UND, :QUANTIDADE, :CEAN, :VL_UNITARIO, :DESCONTO_VLR, "
+                    ":VL_TOTAL, :PFRETE_VALOR, :PFRETE, "
                     ":LOTE, :LOTE_QTD, :VALIDADE, :LOT_FAB, :ICMS_BASECALCULO, :ICMS, :ICMS_VALOR, :IPI_BASECALCULO, :IPI, "
                     ":IPI_VALOR, :PICMS, :VICMS, :PREDBCST, :VBCST, :PICMSST, :VICMSST, :PST, :VBCSTRET, :VICMSSTRET, "
                     ":VICMSSUBSTITUTO, :PREDBCEFET, :VBCEFET, :PICMSEFET, :VICMSEFET, :IDNCM, :IDCEST, :IDCSTORIGEM, "
@@ -132,8 +134,11 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
             RecalcularItem(preco, TCampoPreco::PrcVenda);
         valor("MG_LUCRO", Currency::fromDouble(preco.MgLucro.value_or(0)));
         valor("PRC_VENDA", AProduto.PRC_VENDA);
-        if (AProduto.QtdFracao > 0)
+        if (AProduto.QtdFracao > 0) {
             valor("QTDE_FRACIONADO", AProduto.QtdFracao);
+            // What one unit of the fraction costs, in view from the start.
+            valor("VLR_FRACIONADO", Currency::fromDouble(CustoUnidadeVenda(preco)));
+        }
     } else {
         q.setString(QStringLiteral("ASSOCIAR_AUTO"), QStringLiteral("NAO"));
         q.setString(QStringLiteral("PRODUTO"), prod.cProd);

@@ -70,9 +70,9 @@ void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoqu
 // Runs ATrabalho in a transaction of its own on ABanco: committed when it returns, rolled back
 // when it raises.
 template <typename F>
-auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
+auto EmTransacao(db::Database& ABanco, F&& ATrabalho, db::TransactionOptions AOpcoes = {})
 {
-    db::Transaction transacao(ABanco);
+    db::Transaction transacao(ABanco, AOpcoes);
     transacao.start();
     try {
         if constexpr (std::is_void_v<decltype(ATrabalho(transacao))>) {
@@ -95,6 +95,14 @@ auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
         }
         throw;
     }
+}
+
+// Only a view is refreshed: an item another write holds is left as it is, at once.
+db::TransactionOptions SemEspera()
+{
+    db::TransactionOptions opcoes;
+    opcoes.lockTimeout = 0;
+    return opcoes;
 }
 
 struct TEstadoCompra
@@ -272,6 +280,74 @@ std::optional<TItemNaoVinculado> TLancamentoCompra::Gravar(int ACompra)
         EnsinarProdutos(t, ACompra);
         return std::nullopt;
     });
+}
+
+void TLancamentoCompra::PrecosDoCadastro(int ACompra)
+{
+    EmTransacao(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT CI.ID, CI.VL_UNITARIO, CI.QUANTIDADE, CI.VL_TOTAL, CI.DESCONTO_VLR, CI.VL_ENCARGOS, "
+                                   "CI.QTDE_FRACIONADO, CI.VLR_FRACIONADO, CI.MG_LUCRO, CI.PRC_VENDA, "
+                                   "IIF(CI.PRC_VENDA_DIGITADO = 'SIM', NULL, P.PRC_VENDA), P.MG_CUSTO "
+                                   "FROM COMPRAS_ITENS CI JOIN COMPRAS C ON C.CODIGO = CI.CODIGO "
+                                   "LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO AND CI.ASSOCIAR_AUTO = 'SIM' "
+                                   "WHERE CI.CODIGO = :CODIGO AND C.ATUALIZADO IS DISTINCT FROM 'SIM' ORDER BY CI.ID"));
+        q.setInt(QStringLiteral("CODIGO"), ACompra);
+        struct TMudanca
+        {
+            int ID;
+            TPrecoItemCompra Preco;
+        };
+        QList<TMudanca> mudancas;
+        const auto quatro = [](const std::optional<double>& AValor) {
+            return AValor ? std::optional<qint64>(core::Currency::fromDouble(*AValor).raw()) : std::nullopt;
+        };
+        for (q.open(); !q.eof(); q.next()) {
+            TPrecoItemCompra item;
+            item.VlUnitario = q.field(1).asDouble();
+            item.Quantidade = q.field(2).asDouble();
+            item.VlTotal = q.field(3).asDouble();
+            item.DescontoVlr = q.field(4).asDouble();
+            item.VlEncargos = q.field(5).asDouble();
+            const auto opcional = [&q](int ACampo) {
+                return q.field(ACampo).isNull() ? std::nullopt : std::optional<double>(q.field(ACampo).asDouble());
+            };
+            item.QtdeFracionado = opcional(6);
+            item.VlrFracionado = opcional(7);
+            item.MgLucro = opcional(8);
+            item.PrcVenda = opcional(9);
+            item.MgCusto = q.field(11).asDouble();
+            TPrecoItemCompra novo = item;
+            const std::optional<double> cadastro = opcional(10);
+            if (cadastro && *cadastro > 0) {
+                novo.PrcVenda = *cadastro;
+                RecalcularItem(novo, TCampoPreco::PrcVenda);
+            } else if (item.QtdeFracionado.value_or(0) > 0) {
+                novo.VlrFracionado = CustoUnidadeVenda(novo);
+            }
+            if (quatro(novo.PrcVenda) != quatro(item.PrcVenda) || quatro(novo.MgLucro) != quatro(item.MgLucro)
+                || quatro(novo.VlrFracionado) != quatro(item.VlrFracionado))
+                mudancas.append({q.field(0).asInt(), novo});
+        }
+        q.close();
+        db::Query gravar(FBanco, t,
+                         QStringLiteral("UPDATE COMPRAS_ITENS SET PRC_VENDA = :PRC_VENDA, MG_LUCRO = :MG_LUCRO, "
+                                        "VLR_FRACIONADO = :VLR_FRACIONADO WHERE ID = :ID"));
+        for (const TMudanca& m : mudancas) {
+            gravar.clearParams();
+            const auto valor = [&gravar](const char* ANome, const std::optional<double>& AValor) {
+                if (AValor)
+                    gravar.setCurrency(QLatin1String(ANome), core::Currency::fromDouble(*AValor));
+                else
+                    gravar.setParam(QLatin1String(ANome), QVariant());
+            };
+            valor("PRC_VENDA", m.Preco.PrcVenda);
+            valor("MG_LUCRO", m.Preco.MgLucro);
+            valor("VLR_FRACIONADO", m.Preco.VlrFracionado);
+            gravar.setInt(QStringLiteral("ID"), m.ID);
+            gravar.execute();
+        }
+    }, SemEspera());
 }
 
 void TLancamentoCompra::CalcularSaldoItens(int ACompra)

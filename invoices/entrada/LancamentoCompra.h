@@ -74,6 +74,13 @@ public:
     // (nothing written then).
     std::optional<TItemNaoVinculado> Gravar(int ACompra);
 
+    // What the items of a purchase not posted show for the prices the posting will leave: an item
+    // linked to a product whose sale price nobody typed takes the register's price as it stands now
+    // and the margin it makes on the item's cost (a price changed in the register since the import
+    // is shown); every item with a fraction count, its fraction value. Items written only where
+    // something changed, in a transaction of its own; nothing for a posted purchase.
+    void PrecosDoCadastro(int ACompra);
+
     // QTD_SALDO of every item: QUANTIDADE × QTDE_FRACIONADO (1 when that is not above 0), at four
     // decimals, in a transaction of its own (Gravar does the same inside its own).
     void CalcularSaldoItens(int ACompra);

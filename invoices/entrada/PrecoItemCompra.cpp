@@ -61,6 +61,16 @@ namespace {
 using masterdata::TCalculadoraPrecos;
 using Preco = masterdata::TCampoPreco;
 
+// The margin a sale price makes on a cost price, (price − cost) ÷ cost × 100 at four decimals by the
+// register's arithmetic, negative for a price below the cost; 0 when the cost is 0 or less.
+double MargemSobreCusto(double APrecoCusto, double APrecoVenda)
+{
+    const core::Currency custo = TCalculadoraPrecos::QuatroCasas(APrecoCusto);
+    if (custo <= core::Currency())
+        return 0;
+    return TCalculadoraPrecos::Margem(custo, TCalculadoraPrecos::QuatroCasas(APrecoVenda)).toDouble();
+}
+
 // The register's chain over the item: purchase price = the cost of one sale unit, the product's
 // cost margin, and the item's margin and price.
 struct TCadeiaItem
@@ -99,19 +109,16 @@ void RecalcularItem(TPrecoItemCompra& AItem, TCampoPreco ACampo)
     case TCampoPreco::QtdeFracionado:
     case TCampoPreco::VlrFracionado:
     case TCampoPreco::MgLucro:
-        // A price in cents, and the margin that price really gives.
+        // A price in cents, and the margin that price really gives (below the cost, a loss).
         cadeia.Calculadora.CalcularPrecoVenda();
         v[int(Preco::PrcVenda)] = Arredondar(v[int(Preco::PrcVenda)], 2);
-        cadeia.Calculadora.CalcularMargemLucro();
         AItem.PrcVenda = v[int(Preco::PrcVenda)];
-        AItem.MgLucro = v[int(Preco::MgLucro)];
+        AItem.MgLucro = MargemSobreCusto(v[int(Preco::PrcCusto)], v[int(Preco::PrcVenda)]);
         break;
     case TCampoPreco::PrcVenda:
-        // An empty price leaves the margin as it is.
-        if (AItem.PrcVenda) {
-            cadeia.Calculadora.CalcularMargemLucro();
-            AItem.MgLucro = v[int(Preco::MgLucro)];
-        }
+        // An empty (or zero) price leaves the margin as it is.
+        if (AItem.PrcVenda && *AItem.PrcVenda > 0)
+            AItem.MgLucro = MargemSobreCusto(v[int(Preco::PrcCusto)], *AItem.PrcVenda);
         break;
     }
 }

@@ -12,8 +12,9 @@
 // and the register show the same margin for the same sale price. Leaving the fraction count or the
 // margin sets the sale price to cost price × (1 + margin ÷ 100), rounded to cents, and the margin
 // to the one that price gives; leaving the sale price (or linking) sets the margin to
-// (price − cost price) ÷ cost price × 100, 0 for a price below the cost price, as the register does.
-// A cost of 0 or less derives nothing: margin and price stay.
+// (price − cost price) ÷ cost price × 100, negative for a price below the cost price: the loss the
+// price makes is shown (the register's own screen shows 0 there). An empty or zero price leaves the
+// margin. A cost of 0 or less derives nothing: margin and price stay.
 #include "platform/core/Currency.h"
 
 #include <QString>

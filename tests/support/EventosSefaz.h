@@ -7,7 +7,8 @@
 // do not list the events yet (served before the registration reached them), and for one
 // that says the document is cancelled (101) without listing its events. Like the Ambiente
 // Nacional, it receives the recipient's manifestations (210200, 210210, 210220, 210240) only with
-// cOrgao 91, refusing any other with 250 and registering nothing.
+// cOrgao 91, refusing any other with 250 and registering nothing; a manifestation of a note its
+// supplier cancelled (cancelarNota) is refused 650 and registered neither.
 //
 //   EventosSefaz eventos;
 //   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
@@ -21,6 +22,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,13 @@ public:
         estado_->protNFe = protNFe;
     }
 
+    // The note of that key is cancelled at SEFAZ by its supplier.
+    void cancelarNota(const QString& chave)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->canceladas << chave;
+    }
+
     QList<Registro> registrados() const
     {
         QMutexLocker guarda(&estado_->trava);
@@ -119,6 +128,10 @@ public:
             if (manifestacao(novo.tpEvento) && novo.cOrgao != kAmbienteNacional)
                 return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 250, "Rejeicao: UF diverge da UF autorizadora",
                                                                        {}), orgao(novo))};
+            if (manifestacao(novo.tpEvento) && estado->canceladas.contains(novo.chave))
+                return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 650, "Rejeicao: Evento de Ciencia da Operacao "
+                                                                                  "para NF-e Cancelada ou Denegada", {}),
+                                                             orgao(novo))};
             for (const Registro& r : std::as_const(estado->registros))
                 if (r.chave == novo.chave && r.tpEvento == novo.tpEvento && r.nSeqEvento == novo.nSeqEvento)
                     return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 573, "Rejeicao: Duplicidade de evento", {}), orgao(novo))};
@@ -174,6 +187,7 @@ private:
     {
         QMutex trava;
         QList<Registro> registros;
+        QStringList canceladas;
         int cStatRegistro = 135;
         int respostasPerdidas = 0;
         bool consultaDesatualizada = false;

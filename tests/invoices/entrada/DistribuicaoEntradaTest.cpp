@@ -4,6 +4,7 @@
 // (imports, the last NSU kept until every document was handled, the statuses that end the
 // batches, keys that are no keys), the rights and the typed NSU on the screen.
 #include "EntradaTestSupport.h"
+#include "support/DistribuicaoSefaz.h"
 #include "support/EventosSefaz.h"
 
 #include "app/configuracao/Criptografia.h"
@@ -43,7 +44,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <zlib.h>
 
 static void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
 
@@ -80,35 +80,6 @@ QString grupos(const QString& chave)
     return toolkit::FormatarChaveAcesso(chave);
 }
 
-QByteArray gzip(const QByteArray& dados)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(static_cast<qsizetype>(z.total_out));
-    deflateEnd(&z);
-    return saida;
-}
-
-QByteArray docZip(int nsu, const QByteArray& schema, const QByteArray& documento)
-{
-    return "<docZip NSU=\"" + QByteArray::number(nsu).rightJustified(15, '0') + "\" schema=\"" + schema + "\">"
-           + gzip(documento).toBase64() + "</docZip>";
-}
-
-QByteArray resNFe(const QString& chave)
-{
-    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toUtf8()
-           + "</chNFe><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR TESTE LTDA</xNome><IE>110042490114</IE>"
-             "<dhEmi>2025-05-14T10:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>935.52</vNF><digVal>ZGlnZXN0</digVal>"
-             "<dhRecbto>2025-05-14T10:00:05-03:00</dhRecbto><nProt>135250000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
-}
-
 // A supplier's event of that type (110111 cancels) over the key, as the distribution hands it out.
 QByteArray eventoFornecedor(const QString& chave, const QByteArray& tipo)
 {
@@ -127,22 +98,6 @@ QString resumoRetido(int nsuResumo, int guardado)
                                    "próxima consulta traz o resumo de novo.")
                         .arg(QString::number(nsuResumo).rightJustified(15, QLatin1Char('0')),
                              QString::number(guardado).rightJustified(15, QLatin1Char('0')));
-}
-
-QByteArray resposta(int cStat, const QByteArray& xMotivo, const QByteArray& ultNSU, const QByteArray& maxNSU,
-                    const QByteArray& docs = {})
-{
-    QByteArray ret = "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
-                     "<verAplic>1.7.6</verAplic><cStat>"
-                     + QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo
-                     + "</xMotivo><dhResp>2025-05-20T10:00:00-03:00</dhResp><ultNSU>" + ultNSU + "</ultNSU><maxNSU>" + maxNSU
-                     + "</maxNSU>";
-    if (!docs.isEmpty())
-        ret += "<loteDistDFeInt>" + docs + "</loteDistDFeInt>";
-    ret += "</retDistDFeInt>";
-    return envelopeResposta("<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
-                            "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>"
-                            + ret + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
 }
 
 class DistribuicaoEntradaTest : public EntradaSefazFixture
@@ -245,7 +200,7 @@ protected:
     // items linked to product 90, recorded and posted: the purchase's code.
     int compraLancada(const QString& chave)
     {
-        responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+        responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                            docZip(4, "procNFe_v4.00.xsd", notaSerie(chave))));
         distribuicao->ConfigurarNFe();
         presenter.answer(true);
@@ -289,7 +244,7 @@ TEST_F(DistribuicaoEntradaTest, ChaveQueNaoTem44DigitosERecusadaAntesDaChamada)
 
 TEST_F(DistribuicaoEntradaTest, BrancosEmVoltaDaChaveSaoRetiradosESemDocumentoAvisa)
 {
-    responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
+    responder(respostaDistribuicao(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
     distribuicao->ConfigurarNFe();
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(QStringLiteral("  ") + kChaveST + QStringLiteral(" \t")));
     EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nenhum documento encontrado para esta chave.")});
@@ -301,7 +256,7 @@ TEST_F(DistribuicaoEntradaTest, BrancosEmVoltaDaChaveSaoRetiradosESemDocumentoAv
 
 TEST_F(DistribuicaoEntradaTest, NotaCompletaAceitaGravaNaPastaDaChaveEImporta)
 {
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
@@ -347,7 +302,7 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
     };
     for (const Caso& c : casos) {
         presenter.clear();
-        responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009", c.docs));
+        responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009", c.docs));
         distribuicao->ConfigurarNFe();
         presenter.answer(c.sim);
         EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST)) << c.nome;
@@ -375,7 +330,7 @@ TEST_F(DistribuicaoEntradaTest, ResumoOfereceACienciaEDepoisBaixaANotaCompleta)
             ciencia = ciencia || (r.chave == kChaveST && r.tpEvento == QLatin1String("210210"));
         const QByteArray docs = ciencia && liberaComCiencia ? docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))
                                                             : docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST));
-        return FakeSefaz::Resposta{200, resposta(138, "Documento localizado", "000000000000004", "000000000000009", docs)};
+        return FakeSefaz::Resposta{200, respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009", docs)};
     });
 
     // Held back after the ciência: told, the ciência registered once.
@@ -404,7 +359,7 @@ TEST_F(DistribuicaoEntradaTest, ResumoOfereceACienciaEDepoisBaixaANotaCompleta)
 TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemCompra)
 {
     const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd",
                               procNFe(kNotaST, {{destinatario, QByteArray(destinatario).replace("09876543000141", "01234567000195")}}))));
     distribuicao->ConfigurarNFe();
@@ -432,7 +387,7 @@ TEST_F(DistribuicaoEntradaTest, NotaEmQueALojaNaoCompraERecusadaPelaChaveEPeloNS
     const QString deEntrada = texto.arg(QStringLiteral("ENTRADA do próprio emitente (tpNF 0)"));
 
     // By key.
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST, entrada))));
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
@@ -444,7 +399,7 @@ TEST_F(DistribuicaoEntradaTest, NotaEmQueALojaNaoCompraERecusadaPelaChaveEPeloNS
 
     // By NSU: both refused, the batch goes on.
     presenter.clear();
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009",
                        docZip(5, "procNFe_v4.00.xsd", procNFe(kNotaST, entrada))
                            + docZip(6, "procNFe_v4.00.xsd", procNFe(kNotaST, devolucao))));
     distribuicao->DistrDFePorUltNSU();
@@ -463,7 +418,7 @@ TEST_F(DistribuicaoEntradaTest, CienciaJaRegistradaNaoEPerguntadaNemEnviadaDeNov
 {
     EventosSefaz eventos;
     servicoDeEventos(eventos);
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST))));
     const QString retida = kCaixa + QStringLiteral("A Ciência da Operação desta NF-e foi registrada, mas a SEFAZ ainda não "
                                                    "liberou o XML completo.\r\nChave: ")
@@ -500,7 +455,7 @@ TEST_F(DistribuicaoEntradaTest, CienciaJaRegistradaNaoEPerguntadaNemEnviadaDeNov
 // downloaded, asked or written (its file stays as the user left it).
 TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
 {
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
@@ -517,7 +472,7 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
     } casos[] = {
         {"SEFAZ up",
          [this] {
-             responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+             responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                                 docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
          }},
         {"SEFAZ down", [this] { sefaz.responder(kCaminhoServico, {503, "<html>fora do ar</html>"}); }},
@@ -540,7 +495,7 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
     }
     // Another note of the same supplier (another series) is still downloaded.
     presenter.clear();
-    responder(resposta(138, "Documento localizado", "000000000000005", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000005", "000000000000009",
                        docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
@@ -585,7 +540,7 @@ TEST_F(DistribuicaoEntradaTest, FalhaDoCaminhoNoNSUFicaNoLogEmPalavras)
 
 TEST_F(DistribuicaoEntradaTest, NSUImportaAsNotasDaRespostaEGuardaOUltimoNSU)
 {
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<distNSU><ultNSU>000000000000003</ultNSU></distNSU>")));
@@ -613,7 +568,7 @@ TEST_F(DistribuicaoEntradaTest, NSUImportaAsNotasDaRespostaEGuardaOUltimoNSU)
 // is only logged.
 TEST_F(DistribuicaoEntradaTest, CancelamentoDoFornecedorPeloNSUMarcaACompraEAvisa)
 {
-    responder(resposta(138, "Documentos localizados", "000000000000004", "000000000000004",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000004", "000000000000004",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
@@ -621,7 +576,7 @@ TEST_F(DistribuicaoEntradaTest, CancelamentoDoFornecedorPeloNSUMarcaACompraEAvis
     const auto evento = eventoFornecedor;
     const QString outraChave = QStringLiteral("35250511222333000181550010000999991384756120");
     presenter.clear();
-    responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000007",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000007", "000000000000007",
                        docZip(5, "procEventoNFe_v1.00.xsd", evento(kChaveST, "110110"))
                            + docZip(6, "procEventoNFe_v1.00.xsd", evento(outraChave, "110111"))
                            + docZip(7, "procEventoNFe_v1.00.xsd", evento(kChaveST, "110111"))));
@@ -636,7 +591,7 @@ TEST_F(DistribuicaoEntradaTest, CancelamentoDoFornecedorPeloNSUMarcaACompraEAvis
 
 TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTrazAsQueFaltam)
 {
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(true)));
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(true)));
     distribuicao->ConfigurarNFe();
     try {
         distribuicao->DistrDFePorUltNSU();
@@ -651,7 +606,7 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
 
     // The fault removed, the same query brings the three again: the first is a duplicate.
     presenter.clear();
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
@@ -725,7 +680,7 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         presenter.clear();
         log.clear();
         // The answer says it is the last lot: true only when every document of it reads.
-        responder(resposta(138, "Documentos localizados", c.ultNSU, c.ultNSU, c.docs));
+        responder(respostaDistribuicao(138, "Documentos localizados", c.ultNSU, c.ultNSU, c.docs));
         distribuicao->ConfigurarNFe();
         QString recusa;
         try {
@@ -781,7 +736,7 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
     presenter.clear();
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000004' WHERE EMPRESA = 1"));
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000006",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000006",
                        docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2)) + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
@@ -793,7 +748,7 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
 // The key road tells a document of its answer that does not read by its NSU, and nothing else.
 TEST_F(DistribuicaoEntradaTest, ChaveComDocumentoIlegivelDizQualNSU)
 {
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", "<nfeProc><NFe>")));
     distribuicao->ConfigurarNFe();
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
@@ -815,7 +770,7 @@ TEST_F(DistribuicaoEntradaTest, ChaveComDocumentoIlegivelDizQualNSU)
 // reach no question is put, on every road.
 TEST_F(DistribuicaoEntradaTest, NotaJaImportadaNaoPerguntaNadaComASefazForaDoAr)
 {
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
@@ -871,7 +826,7 @@ TEST_F(DistribuicaoEntradaTest, NotaRecusadaNoNSUSoEAvisadaEOLoteSegue)
     const auto adulterada = [](const QString& chave) {
         return notaSerie(chave).replace("<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>");
     };
-    responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000009",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000007", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", adulterada(kChaveSerie2))
                            + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))
                            + docZip(7, "procNFe_v4.00.xsd", adulterada(kChaveSerie4))));
@@ -908,7 +863,7 @@ TEST_F(DistribuicaoEntradaTest, FimDosLotesRegistraOsAvisosEGuardaOUltNSUDaRespo
     };
     for (const Caso& c : casos) {
         log.clear();
-        responder(resposta(c.cStat, "Motivo", c.ultNSU, c.maxNSU));
+        responder(respostaDistribuicao(c.cStat, "Motivo", c.ultNSU, c.maxNSU));
         distribuicao->ConfigurarNFe();
         distribuicao->DistrDFePorUltNSU();
         const int inicio = static_cast<int>(log.indexOf(c.avisos.first()));
@@ -962,7 +917,7 @@ TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
         SCOPED_TRACE(c.cStat);
         presenter.clear();
         log.clear();
-        responder(resposta(c.cStat, c.xMotivo, c.ultNSU, c.maxNSU));
+        responder(respostaDistribuicao(c.cStat, c.xMotivo, c.ultNSU, c.maxNSU));
         distribuicao->ConfigurarNFe();
         distribuicao->DistrDFePorUltNSU();
         EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>") + c.enviado + QStringLiteral("</ultNSU>")))
@@ -978,7 +933,7 @@ TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
 
     // The key road tells excessive use the same way.
     presenter.clear();
-    responder(resposta(656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000"));
+    responder(respostaDistribuicao(656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000"));
     distribuicao->ConfigurarNFe();
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
     EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo "
@@ -989,7 +944,7 @@ TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
 TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
 {
     const QString chaveRuim = kChaveST.left(40) + QStringLiteral("61X4");
-    responder(resposta(138, "Documentos localizados", "000000000000005", "000000000000009",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000005", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST, {{kChaveST.toUtf8(), chaveRuim.toUtf8()}}))
                            + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
@@ -1024,7 +979,7 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
     const QByteArray pfx = TestPki::get().pfxDoTitular("99888777000100", TestPki::Emissor::AutoAssinado);
     const QString estoqueAntes = estoque();
 
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", forjada(pfx, procNFe(kNotaST)))));
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
@@ -1034,7 +989,7 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
 
     presenter.clear();
     QFile::remove(home.file(arquivo));
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
+    responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", forjada(pfx, procNFe(kNotaST)))
                            + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
@@ -1053,7 +1008,7 @@ TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
 {
     const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
     const QString chavePessoa = comDigito(QStringLiteral("3525050001234567890955920000045871138475612"));
-    responder(resposta(
+    responder(respostaDistribuicao(
         138, "Documentos localizados", "000000000000007", "000000000000009",
         docZip(4, "procNFe_v4.00.xsd",
                procNFe(kNotaST, {{destinatario, "<CPF>12345678909</CPF>\n        <xNome>FULANO DE TAL</xNome>\n        <enderDest>"}}))
@@ -1279,7 +1234,7 @@ TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
                 EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(procNFe(kNotaST))) > 0, c.compra);
                 break;
             case Caminho::Chave:
-                responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                                    docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
                 distribuicao->ConfigurarNFe();
                 presenter.answer(true); // "Deseja importar este XML para o sistema?"
@@ -1290,7 +1245,7 @@ TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
                     esperadas << kCaixa + QStringLiteral("XML importado com sucesso!");
                 break;
             case Caminho::NSU:
-                responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                                    docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
                 distribuicao->ConfigurarNFe();
                 if (foraDoAr)
@@ -1369,7 +1324,7 @@ TEST_F(DistribuicaoEntradaTest, ConfigurarNFeTomaAEmpresa)
 
 TEST_F(DistribuicaoEntradaTest, TelaBaixaPelaChaveEMostraACompraNaLista)
 {
-    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000004", "000000000000009",
                        docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
     TFrmNfeEntrada frm;
     frm.show();
@@ -1515,7 +1470,7 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
 
     // The NSU query from the screen brings its log to the front; "no document" is told in a box.
     presenter.clear();
-    responder(resposta(137, "Nenhum documento localizado", "000000000000042", "000000000000042"));
+    responder(respostaDistribuicao(137, "Nenhum documento localizado", "000000000000042", "000000000000042"));
     frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
     ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
     EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento "
@@ -1544,20 +1499,20 @@ TEST_F(DistribuicaoEntradaTest, JanelaDeEsperaSoDuraCadaConsultaDaTela)
         std::function<void()> preparar;
         const char* botao;
     } consultas[] = {
-        {"no document", [this] { responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003")); },
+        {"no document", [this] { responder(respostaDistribuicao(137, "Nenhum documento localizado", "000000000000003", "000000000000003")); },
          "btnConsultaNSU"},
-        {"three notes", [this] { responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false))); },
+        {"three notes", [this] { responder(respostaDistribuicao(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false))); },
          "btnConsultaNSU"},
         {"a document that never reads",
          [this, malformado] {
-             responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000009",
+             responder(respostaDistribuicao(138, "Documentos localizados", "000000000000007", "000000000000009",
                                 docZip(7, "procNFe_v4.00.xsd", malformado)));
          },
          "btnConsultaNSU"},
         {"SEFAZ down", [this] { sefaz.responder(kCaminhoServico, {503, "<html>fora do ar</html>"}); }, "btnConsultaNSU"},
         {"by key",
          [this] {
-             responder(resposta(138, "Documento localizado", "000000000000008", "000000000000009",
+             responder(respostaDistribuicao(138, "Documento localizado", "000000000000008", "000000000000009",
                                 docZip(8, "procNFe_v4.00.xsd", notaSerie(kChaveSerie4))));
              presenter.answerDialog([](QDialog& d) {
                  static_cast<QInputDialog&>(d).setTextValue(kChaveSerie4);
@@ -1600,7 +1555,7 @@ TEST_F(DistribuicaoEntradaTest, CertificadoDaStoreSoEAvisadoQuandoNaoCarrega)
                             "NFE_CERTIFICADO_NUMSERIE = :P0 WHERE EMPRESA = 1"),
              {TestPki::get().serie(TestPki::Titular::Empresa)});
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-    responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
+    responder(respostaDistribuicao(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
     for (const bool certificadoNaStore : {true, false}) {
         SCOPED_TRACE(certificadoNaStore ? "na store" : "fora da store");
         QFile::remove(naStore);
@@ -1680,7 +1635,7 @@ TEST_F(DistribuicaoEntradaTest, NFeCanceladaDepoisDoLancamentoEDitaEmCadaCaminho
         switch (c.caminho) {
         case Caminho::EventoPeloNSU:
             ++nsu;
-            responder(resposta(138, "Documentos localizados", QByteArray::number(nsu).rightJustified(15, '0'),
+            responder(respostaDistribuicao(138, "Documentos localizados", QByteArray::number(nsu).rightJustified(15, '0'),
                                QByteArray::number(nsu).rightJustified(15, '0'),
                                docZip(nsu, "procEventoNFe_v1.00.xsd", eventoFornecedor(c.chave, "110111"))));
             distribuicao->ConfigurarNFe();
@@ -1870,7 +1825,7 @@ TEST_F(DistribuicaoEntradaTest, ResumoPeloNSUOfereceACienciaImportaANotaEGuardaO
                                                 + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))
                                 : ciencia && libera ? docZip(7, "procNFe_v4.00.xsd", procNFe(kNotaST))
                                                     : docZip(7, "resNFe_v1.01.xsd", resNFe(kChaveST));
-        return FakeSefaz::Resposta{200, resposta(138, "Documentos localizados", porChave ? "000000000000007" : "000000000000006",
+        return FakeSefaz::Resposta{200, respostaDistribuicao(138, "Documentos localizados", porChave ? "000000000000007" : "000000000000006",
                                                  "000000000000009", docs)};
     });
     const QString cienciaPergunta = QStringLiteral("Registrar a Ciência da Operação na SEFAZ e baixar o XML completo agora?");
@@ -1932,7 +1887,7 @@ TEST_F(DistribuicaoEntradaTest, ResumoPeloNSUOfereceACienciaImportaANotaEGuardaO
     // The summary of a note SEFAZ reports cancelled (cSitNFe 3) is no purchase: nothing offered,
     // the last NSU moves past it.
     presenter.clear();
-    responder(resposta(138, "Documento localizado", "000000000000008", "000000000000009",
+    responder(respostaDistribuicao(138, "Documento localizado", "000000000000008", "000000000000009",
                        docZip(8, "resNFe_v1.01.xsd",
                               resNFe(kChaveSerie3).replace("<cSitNFe>1</cSitNFe>", "<cSitNFe>3</cSitNFe>"))));
     distribuicao->DistrDFePorUltNSU();

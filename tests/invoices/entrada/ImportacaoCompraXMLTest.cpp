@@ -47,7 +47,7 @@ TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEATransporta
                                     "FROM COMPRAS WHERE CODIGO = :P0"),
                      {compra}),
               QStringList{QStringLiteral("1|1102|3|45871|55|1|35250511222333000181550010000458711384756124|14/05/2025|")
-                          + kHoje + QStringLiteral("|8|12.5000|7|44.0000|935.5200|7.5200|935.5200|XML|NAO")});
+                          + kHoje + QStringLiteral("|8|12.5000|7|44.0000|935.5200|7.5200|1026.7100|XML|NAO")});
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTICMS, IDCSTIPI, "
                                     "CAST(CAST(VL_TOTAL AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PFRETE_VALOR AS NUMERIC(18,4)) AS VARCHAR(30)) "

@@ -126,9 +126,9 @@ TEST_F(ItensCompraTelaTest, PesquisarVinculaEAFracaoDeUmProdutoNaoPassaAoSeguint
     EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
                                    "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")),
               // The product's price, and the margin it makes on this purchase's cost (1,10 a unit of
-              // the box with its share of the freight, 13,20 the sack: a price below the cost makes 0).
+              // the box with its share of the freight, 13,20 the sack: a price below the cost shows the loss).
               (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|354.5455|5.0000"),
-                           QStringLiteral("51|SIM|UN-2|<null>|0.0000|5.0000")}));
+                           QStringLiteral("51|SIM|UN-2|<null>|-62.1212|5.0000")}));
 
     // A linked item is not searched again.
     frm->QryEntradaItem.setCurrentRow(0);
@@ -382,7 +382,15 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
     botao("btnConfirmarCompra")->click();
     EXPECT_EQ(caixas().mid(1), QStringList{kCaixa + QStringLiteral("Compra foi baixada.")});
     EXPECT_EQ(saldos(), QStringLiteral("120 15"));
+    // The posted purchase stays in view on the page it was posted from ("Voltar" where it was), and
+    // "Voltar" shows its items, read-only.
+    EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabFaturas"));
+    botao("btnVoltar")->click();
     EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabCompra"));
+    EXPECT_EQ(frm->QryEntradaItem.rowCount(), 2);
+    EXPECT_EQ(frm->QryEntrada.value(QStringLiteral("ATUALIZADO")).toString().trimmed(), QStringLiteral("SIM"));
+    auto* grade = frm->findChild<ui::DataGrid*>(QStringLiteral("grdItens"));
+    EXPECT_FALSE(grade->dataModel()->flags(grade->dataModel()->index(0, kPreco)) & Qt::ItemIsEditable);
 
     frm->AbrirCompra(compra);
     botao("btnGravar")->click();
@@ -655,6 +663,45 @@ TEST_F(ItensCompraTelaTest, PrecoDigitadoEOQueOProdutoRecebeComAMesmaMargemNasDu
     // The register: cost price 1,815, the margin the grid showed, the price typed.
     EXPECT_EQ(linhas(precoProduto), QStringList{QStringLiteral("1.8150|65.2893|3.0000")});
     EXPECT_EQ(itens(precoItem).first(), QStringLiteral("65.2893|3.0000"));
+}
+
+// The grid shows what the posting will leave. An item linked at the import by the supplier's code
+// (a box of 12) shows its fraction value at once; a price changed in the register afterwards is the
+// one the grid shows when the purchase is opened, with the margin it makes on this cost; a price
+// below the cost shows the loss, a negative margin. The posting leaves that price.
+TEST_F(ItensCompraTelaTest, GradeMostraOPrecoDoCadastroAFracaoEAMargemNegativa)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    produto(50, QStringLiteral("CX-1"), QString(), 12, 4, QStringLiteral("BZ-01"));
+    abrir(kNotaFrete);
+    const QString colunas = QStringLiteral("CAST(CAST(VLR_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)) || '|' || "
+                                           "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)) || '|' || "
+                                           "CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))");
+    // 13,20 the box (12,00 and its 1,20 of freight) is 1,10 a unit; 5,00 on it is 354,5455 %.
+    EXPECT_EQ(itens(colunas).first(), QStringLiteral("1.1000|354.5455|5.0000"));
+    const auto emTela = [&](const char* campo) { return frm->QryEntradaItem.value(0, frm->QryEntradaItem.fieldIndex(QLatin1String(campo))); };
+    EXPECT_DOUBLE_EQ(emTela("VLR_FRACIONADO").toDouble(), 1.10);
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 2 WHERE CODIGO = 50"));
+    frm->AbrirCompra(compra);
+    EXPECT_EQ(itens(colunas).first(), QStringLiteral("1.1000|81.8182|2.0000"));
+    EXPECT_DOUBLE_EQ(emTela("PRC_VENDA").toDouble(), 2.0);
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 1 WHERE CODIGO = 50"));
+    frm->AbrirCompra(compra);
+    EXPECT_EQ(itens(colunas).first(), QStringLiteral("1.1000|-9.0909|1.0000"));
+    EXPECT_DOUBLE_EQ(emTela("MG_LUCRO").toDouble(), -9.0909);
+
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    frm->QryEntradaItem.setCurrentRow(1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    botao("btnGravar")->click();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    ASSERT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada.")) << caixas().join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)) FROM CAD_PRODUTOS "
+                                   "WHERE CODIGO = 50")),
+              QStringLiteral("1.0000"));
 }
 
 } // namespace

@@ -33,8 +33,9 @@ void igual(const std::optional<double>& obtido, const std::optional<double>& esp
 }
 
 // The margin is the product register's: on the cost price (the cost of one sale unit plus the
-// product's cost margin), at four decimals, 0 for a price below that cost; a price derived from the
-// margin is in cents, and the margin shown is the one that price gives.
+// product's cost margin), at four decimals, negative for a price below that cost (the loss it
+// makes); a price derived from the margin is in cents, and the margin shown is the one that price
+// gives.
 TEST(PrecoItemCompraTest, ColunaDeixadaRecalculaPeloCustoDaUnidadeDeVenda)
 {
     const Caso casos[] = {
@@ -56,7 +57,9 @@ TEST(PrecoItemCompraTest, ColunaDeixadaRecalculaPeloCustoDaUnidadeDeVenda)
         // The product's cost margin of 10 puts the cost price of 2.50 at 2.75, as its register does.
         {"margem sobre o preco de custo", 2.50, 10, 0, vazio, 20.0, vazio, TCampoPreco::MgLucro, vazio, 20.0, 3.30, 10},
         {"preco sobre o preco de custo", 2.50, 10, 0, vazio, 20.0, 3.00, TCampoPreco::PrcVenda, vazio, 9.0909, 3.00, 10},
-        {"preco abaixo do custo, margem zero", 2.50, 10, 0, vazio, 20.0, 2.60, TCampoPreco::PrcVenda, vazio, 0.0, 2.60, 10},
+        {"preco abaixo do custo, margem negativa", 2.50, 10, 0, vazio, 20.0, 2.60, TCampoPreco::PrcVenda, vazio, -5.4545, 2.60, 10},
+        {"margem negativa digitada", 2.50, 10, 0, vazio, -10.0, vazio, TCampoPreco::MgLucro, vazio, -9.8182, 2.48, 10},
+        {"preco zero mantem margem", 2.50, 10, 0, vazio, 20.0, 0.0, TCampoPreco::PrcVenda, vazio, 20.0, 0.0, 10},
         // 3,00 typed for an item that cost 1,35 (the product selling at 2,50 before).
         {"preco digitado", 1.35, 4, 0, vazio, 85.1852, 3.00, TCampoPreco::PrcVenda, vazio, 122.2222, 3.00},
     };

@@ -7,8 +7,14 @@
 
 #include "finance/caixa/VendasCaixa.h"
 #include "finance/demonstrativos/Demonstrativos.h"
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/LancamentoCompra.h"
 #include "operations/painel/DmDashboard.h"
 #include "platform/db/Transaction.h"
+#include "support/NFeAutorizada.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +243,62 @@ TEST_F(FigurasDocumentosTest, EveryFigureCountsEachDocumentOnceAsWhatItIs)
         EXPECT_EQ(turno.Quantidade, clientes);
         EXPECT_EQ(dinheiro(turno.Cancelado), dinheiro(cancelada));
     }
+}
+
+// A supplier's NF-e with IPI, ICMS-ST, FCP-ST, freight and a discount (products 935,52, vNF 1.026,71)
+// imported from its file and posted counts, in every figure of the owner, for what the note charges:
+// the income statement's purchases line and its grid, the dashboard's "Total de Compras", the
+// statements' purchase series and the purchase list, as its titles and its stock do.
+TEST_F(FigurasDocumentosTest, ACompraContaPeloTotalDaNota)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '09.876.543/0001-41', INSC_ESTADUAL = '244.123.456.119', "
+                            "PLA_CONTAS_FORNECEDOR = :P0 WHERE EMPRESA = 1"),
+             {kContaCompras});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    QFile fixture(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/nfe-fornecedor-icms-st.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString arquivo = home.file(QStringLiteral("notas/nota.xml"));
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile nota(arquivo);
+    ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+    nota.write(test::NFeAutorizada(fixture.readAll()));
+    nota.close();
+
+    invoices::TImportacaoCompraXML importacao(banco());
+    const int compra = importacao.ImportarXMLArquivo(arquivo);
+    ASSERT_GT(compra, 0) << avisos().join(QLatin1Char('\n')).toStdString();
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = 1, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :P0"), {compra});
+    invoices::TLancamentoCompra lancamento(banco());
+    ASSERT_FALSE(lancamento.Gravar(compra).has_value());
+    ASSERT_EQ(lancamento.AtualizarEstoqueEntrada(compra, invoices::TOperacaoEstoqueCompra::Fechamento, 1, QStringLiteral("ADMIN")),
+              invoices::TResultadoEstoqueCompra::Atualizado);
+
+    const QString vNF = QStringLiteral("1.026,71");
+    // What the shop owes and what entered its stock: the note's total.
+    EXPECT_EQ(dinheiro(valor(QStringLiteral("SELECT SUM(VALOR) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0"), {compra}).toDouble()),
+              vNF);
+    EXPECT_EQ(dinheiro(valor(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :P0"), {compra})
+                           .toDouble()),
+              vNF);
+
+    const QDate emissao(2025, 5, 14); // the note's date, the purchase's
+    const QDate inicio(2025, 5, 1), fim(2025, 5, 31);
+    EXPECT_EQ(dinheiro(modulo.Cartoes(1, TPeriodo::MesDe(emissao), TPeriodo::MesDe(emissao.addMonths(-1))).ComprasMesAtual),
+              vNF);
+    const finance::TDemonstrativos demonstrativos(banco());
+    QStringList dre;
+    for (const auto& l : demonstrativos.LinhasDRE(1, inicio, fim))
+        dre << QStringLiteral("%1 %2").arg(l.Descricao, dinheiro(l.Valor));
+    EXPECT_TRUE(dre.contains(QStringLiteral("COMPRAS -") + vNF)) << dre.join(QLatin1Char('\n')).toStdString();
+    QStringList grade;
+    for (const auto& l : demonstrativos.DREPorConta(1, inicio, fim))
+        grade << QStringLiteral("%1 %2").arg(l.Descricao, dinheiro(l.Valor));
+    EXPECT_EQ(grade, QStringList{QStringLiteral("MERCADORIAS ") + vNF});
+    const auto series = demonstrativos.UltimosDozeMeses(1, fim);
+    ASSERT_EQ(series.CompraVenda.size(), 1);
+    EXPECT_EQ(dinheiro(series.CompraVenda.first().Compras), vNF);
+    // The purchase list (the entry screen's "Vl. Compra").
+    EXPECT_EQ(dinheiro(valor(QStringLiteral("SELECT VLR_TOTAL FROM VIEW_COMPRAS WHERE CODIGO = :P0"), {compra}).toDouble()), vNF);
 }
 
 } // namespace
