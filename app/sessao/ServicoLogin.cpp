@@ -1,6 +1,7 @@
 #include "app/sessao/ServicoLogin.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/log/GerenciadorLog.h"
 #include "app/sessao/DmConexao.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -66,8 +67,6 @@ void esperar(int AMilissegundos)
     laco.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-const QString SqlAdministrador = QStringLiteral("(CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
-
 struct TLinhaSenha
 {
     int Codigo = 0;
@@ -96,26 +95,51 @@ bool TServicoLogin::UltimoAdministrador(const QString& AUsuario) const
 {
     try {
         return EmLeituraPropria(banco(), [&](db::Transaction& transacao) {
-            db::Query q(transacao.database(), transacao,
-                        sqlDoUsuario(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO"))
-                            + QStringLiteral(" AND ATIVO = 'SIM' AND ") + SqlAdministrador);
+            db::Query q(transacao.database(), transacao, sqlDoUsuario(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO")));
             definirUsuario(q, AUsuario);
             q.open();
             if (q.eof())
                 return false;
             const int codigo = q.field(0).asInt();
             q.close();
-            db::Query outros(transacao.database(), transacao,
-                             QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO <> :CODIGO AND ATIVO = 'SIM' "
-                                            "AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM' AND ")
-                                 + SqlAdministrador);
-            outros.setInt(QStringLiteral("CODIGO"), codigo);
-            outros.open();
-            return outros.field(0).asInt() == 0;
+            return TSessaoUsuario::UltimoAdministradorAtivo(transacao, codigo);
         });
     } catch (...) {
         return false;
     }
+}
+
+void TServicoLogin::LiberarUltimoAdministrador(const QString& AUsuario)
+{
+    try {
+        const bool liberado = EmTransacaoPropriaRepetindo(banco(), [&](db::Transaction& transacao) {
+            db::Query q(transacao.database(), transacao,
+                        QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', TENTATIVAS_LOGIN = 0, "
+                                       "DATA_BLOQUEIO = NULL WHERE CODIGO = :CODIGO AND BLOQUEADO = 'SIM'"));
+            q.setInt(QStringLiteral("CODIGO"), FUsuarioID);
+            q.execute();
+            return q.rowsAffected() > 0;
+        });
+        if (!liberado)
+            return;
+        TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("DESBLOQUEIO_ULTIMO_ADMIN"),
+                                        QStringLiteral("Bloqueio do usuário %1 (ID: %2) retirado no login: é o único "
+                                                       "administrador ativo.")
+                                            .arg(AUsuario, QString::number(FUsuarioID)),
+                                        false);
+        mostrar(TextoBloqueioRetirado(AUsuario));
+    } catch (const std::exception& erro) {
+        // The block does not hold for the last administrator anyway (TSessaoUsuario::ConferirVigencia).
+        TTratamentoErros::TratarErro(erro, QStringLiteral("Erro ao retirar o bloqueio do administrador"));
+    }
+}
+
+QString TServicoLogin::TextoBloqueioRetirado(const QString& AUsuario)
+{
+    return QStringLiteral("O usuário %1 estava bloqueado, mas é o único administrador ativo: o bloqueio foi retirado, "
+                          "para que o Cadastro de Usuário continue ao alcance de quem o administra.\r\nSe o bloqueio "
+                          "veio de senhas erradas, confira quem as digitou e troque a senha no Cadastro de Usuário.")
+        .arg(AUsuario);
 }
 
 QList<TServicoLogin::TEmpresaLogin> TServicoLogin::CarregarEmpresas() const
@@ -188,8 +212,10 @@ bool TServicoLogin::ValidarLogin(const QString& AUsuario, const QString& ASenha)
             mostrar(QStringLiteral("Usuário inativo. Contate o administrador"));
             return false;
         }
-        // The last active administrator is never locked out: its block does not hold here.
-        if (UsuarioBloqueado(AUsuario) && !UltimoAdministrador(AUsuario)) {
+        // The last active administrator is never locked out: its block does not hold here, and a
+        // right password lifts it.
+        const bool bloqueado = UsuarioBloqueado(AUsuario);
+        if (bloqueado && !UltimoAdministrador(AUsuario)) {
             mostrar(QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador"));
             return false;
         }
@@ -198,6 +224,8 @@ bool TServicoLogin::ValidarLogin(const QString& AUsuario, const QString& ASenha)
         switch (ConferirSenha(AUsuario, ASenha)) {
         case TResultadoSenha::Correta:
             ZerarTentativas(AUsuario);
+            if (bloqueado)
+                LiberarUltimoAdministrador(AUsuario);
             return true;
         case TResultadoSenha::Incorreta:
             RegistrarTentativaFalha(AUsuario);

@@ -12,7 +12,8 @@
 // CAD_USUARIO, so on every terminal) the password is checked only after a wait that doubles from
 // one second up to thirty (EsperaDaTentativa). The third failure blocks an ordinary user, as
 // before; the last active administrator is never blocked by it (nobody could unblock it then): it
-// keeps the growing wait, and a block an older version left on it does not hold at the login.
+// keeps the growing wait, and a block left on it (by an older version, or set while another
+// administrator was active) does not hold: its right password lifts it, said in words.
 #include <QList>
 #include <QString>
 
@@ -84,6 +85,11 @@ public:
     // True when the user is an administrator (user 1 or level 'ADMIN'), active, and no other active
     // administrator is unblocked: blocking it would lock the shop out of its administration.
     bool UltimoAdministrador(const QString& AUsuario) const;
+    // After a right password of the last active administrator whose row is blocked: the block
+    // lifted (and the failed attempts zeroed), a security log entry, and TextoBloqueioRetirado
+    // shown. A failure is shown; the block still does not hold for that user.
+    void LiberarUltimoAdministrador(const QString& AUsuario);
+    static QString TextoBloqueioRetirado(const QString& AUsuario);
 
 private:
     enum class TResultadoSenha { Correta, Incorreta, Falha };

@@ -52,6 +52,8 @@ void logar(int AUsuarioID, const QString& AFormulario, const QString& AAcao, con
     TGerenciadorLog::LogarSistema(AUsuarioID, QStringLiteral("SESSAO"), AFormulario, AAcao, ADetalhes, ANivel);
 }
 
+const QString SqlAdministrador = QStringLiteral("(CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
+
 struct TLinhaUsuario
 {
     QString Nivel;
@@ -139,6 +141,7 @@ void TSessaoUsuario::EncerrarSessao()
     FDataLogin = QDateTime();
     FEmpresaID = 0;
     FEmpresaLogin = 0;
+    FBloqueioIgnoradoLogado = false;
     LimparPermissoes();
 }
 
@@ -210,6 +213,7 @@ std::optional<QString> TSessaoUsuario::ConferirVigencia()
         {
             bool Existe = false;
             QString Ativo, Bloqueado, Nivel;
+            bool UltimoAdministrador = false;
             std::set<QString> Permissoes;
         };
         const TLida lida = EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
@@ -226,6 +230,8 @@ std::optional<QString> TSessaoUsuario::ConferirVigencia()
             l.Bloqueado = q.field(1).asString().trimmed();
             l.Nivel = q.field(2).isNull() ? QString() : q.field(2).asString().trimmed().toUpper();
             q.close();
+            if (l.Bloqueado == QLatin1String("SIM") && l.Ativo == QLatin1String("SIM"))
+                l.UltimoAdministrador = UltimoAdministradorAtivo(transacao, FUsuarioID);
             if (FUsuarioID == 1 || l.Nivel == QLatin1String("ADMIN"))
                 return l;
             db::Query p(transacao.database(), transacao, SqlPermissoes);
@@ -244,8 +250,16 @@ std::optional<QString> TSessaoUsuario::ConferirVigencia()
             recusa = QStringLiteral("O usuário %1 foi excluído do cadastro.").arg(usuario) + entrarDeNovo;
         else if (lida.Ativo != QLatin1String("SIM"))
             recusa = QStringLiteral("O usuário %1 foi desativado no Cadastro de Usuário.").arg(usuario) + entrarDeNovo;
-        else if (lida.Bloqueado == QLatin1String("SIM"))
+        else if (lida.Bloqueado == QLatin1String("SIM") && !lida.UltimoAdministrador)
             recusa = QStringLiteral("O usuário %1 está bloqueado.").arg(usuario) + entrarDeNovo;
+        else if (lida.Bloqueado == QLatin1String("SIM") && !FBloqueioIgnoradoLogado) {
+            FBloqueioIgnoradoLogado = true;
+            TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("BLOQUEIO_ULTIMO_ADMIN"),
+                                            QStringLiteral("O usuário %1 está bloqueado, mas é o único administrador "
+                                                           "ativo: o bloqueio não vale para ele.")
+                                                .arg(usuario),
+                                            false);
+        }
         if (!recusa.isEmpty()) {
             // Nothing more passes for this session: no right is left in the cache.
             FPermissoes.clear();
@@ -263,6 +277,25 @@ std::optional<QString> TSessaoUsuario::ConferirVigencia()
         return QStringLiteral("Não foi possível conferir o usuário %1 e os seus direitos: ").arg(usuario)
                + MensagemDoErro(erro);
     }
+}
+
+bool TSessaoUsuario::UltimoAdministradorAtivo(db::Transaction& ATransacao, int ACodigo)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = :CODIGO AND ATIVO = 'SIM' AND ")
+                    + SqlAdministrador);
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.open();
+    if (q.field(0).asInt() == 0)
+        return false;
+    q.close();
+    db::Query outros(ATransacao.database(), ATransacao,
+                     QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO <> :CODIGO AND ATIVO = 'SIM' "
+                                    "AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM' AND ")
+                         + SqlAdministrador);
+    outros.setInt(QStringLiteral("CODIGO"), ACodigo);
+    outros.open();
+    return outros.field(0).asInt() == 0;
 }
 
 bool TSessaoUsuario::FormularioListado(const QString& ACodigoFormulario)

@@ -13,6 +13,10 @@
 #include <optional>
 #include <set>
 
+namespace tolv::db {
+class Transaction;
+}
+
 namespace tolv::app {
 
 class TSessaoUsuario
@@ -43,7 +47,14 @@ public:
     // user may still work, else the refusal in words (the user deleted, deactivated or blocked).
     // The level read is taken (an administrator made an ordinary user loses the administrator's
     // pass) and the rights cache is filled again. A failure to read refuses, in words.
+    // A block does not hold for the last active administrator (UltimoAdministradorAtivo): nobody
+    // could lift it, and the shop would lose its user register.
     std::optional<QString> ConferirVigencia();
+
+    // Whether the user of that code is the last active administrator: user 1 or level 'ADMIN',
+    // active, and no other active administrator is unblocked. Read in the caller's transaction;
+    // errors reach the caller.
+    static bool UltimoAdministradorAtivo(db::Transaction& ATransacao, int ACodigo);
 
     bool PodeAcessarFormulario(const QString& ACodigoFormulario) { return PodeVisualizarForm(ACodigoFormulario); }
     bool PodeVisualizarForm(const QString& ACodigoFormulario);
@@ -95,6 +106,7 @@ private:
     std::optional<std::set<QString>> FFormularios; // upper-cased FORMULARIO names, once read
     bool FPermissoesCarregadas = false;
     QDateTime FDataCarregamento;
+    bool FBloqueioIgnoradoLogado = false; // the last administrator's block was logged once
 };
 
 // The process-wide user session, created on first use.

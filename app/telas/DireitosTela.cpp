@@ -125,6 +125,26 @@ bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, 
     return false;
 }
 
+bool ExigirPermissaoAcao(const QString& ACodigo, const QString& ATipoPermissao, const QString& AAcao,
+                         const QString& ATela)
+{
+    const QString tela = ATela.trimmed().isEmpty() ? ACodigo.trimmed() : ATela.trimmed();
+    if (const auto recusa = RecusaUsuario()) {
+        RecusarUsuario(ACodigo, *recusa, tela);
+        return false;
+    }
+    if (TemDireitoTela(ACodigo, ATipoPermissao))
+        return true;
+    try {
+        TSistemaMensagens::Erro(DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR")
+                                    ? MensagemSemAcessoTela(tela)
+                                    : MensagemSemPermissaoAcao(ATipoPermissao, AAcao, tela),
+                                tela);
+    } catch (...) {
+    }
+    return false;
+}
+
 namespace {
 
 // PodeAbrirTela once the user is known to be in force.

@@ -51,6 +51,14 @@ QString MensagemSemPermissao(const QString& ATipoPermissao);
 // direito "<Incluir|Alterar|Excluir|Imprimir>" ..., peça-o a um administrador no Cadastro de Usuário."
 QString MensagemSemPermissaoAcao(const QString& ATipoPermissao, const QString& AAcao, const QString& ATela);
 
+// The check of a named action ("transmitir a NF-e") of the screen of that permission code, read
+// when the action is taken: a user no longer in force is refused in the user's words
+// (RecusaUsuario), one without the right by MensagemSemPermissaoAcao, which names the action, the
+// screen (ATela, the code when empty) and the right; both shown as an error headed by the screen.
+// The view right's refusal is MensagemSemAcessoTela. True when the user may. Never raises.
+bool ExigirPermissaoAcao(const QString& ACodigo, const QString& ATipoPermissao, const QString& AAcao,
+                         const QString& ATela);
+
 // Whether the logged user may take an action of that kind on the screen of that permission code:
 // nobody logged in, a user no longer in force (RecusaUsuario), an unknown kind or an empty code: no;
 // the administrator: yes; otherwise the user's rights on the code. Never raises (a failure answers

@@ -361,13 +361,17 @@ void TfrmBaseCadastro::ExecutarSalvar()
     }
     try {
         QryCadastro.updateRecord();
-        if (!ValidarCampos())
-            return;
         // The log follows what is written now; the message follows what the user began: a new
         // record that a register wrote once already (to give its detail rows a key) is still
         // being included.
         const bool gravaNova = QryCadastro.state() == ui::DataSetState::Insert;
         const bool inclusao = gravaNova || FEstadoAtual == TEstadoFormulario::efInclusao;
+        // The right of what was begun, read now: a user blocked, deleted or stripped of it since
+        // (another terminal) saves nothing, and what was typed stays on the screen.
+        if (!ExigirPermissao(inclusao ? QStringLiteral("INCLUIR") : QStringLiteral("ALTERAR")))
+            return;
+        if (!ValidarCampos())
+            return;
         AntesSalvar();
         const QVariant chave = PostarRegistro();
         if (gravaNova) {
@@ -527,8 +531,11 @@ TfrmBaseCadastro::TAcaoTecla TfrmBaseCadastro::AcaoDaTecla(int ATecla, Qt::Keybo
     switch (ATecla) {
     case Qt::Key_Escape: return Protegida([this] { btnSairClick(); });
     case Qt::Key_Delete: return btnExcluir->isEnabled() ? Protegida([this] { ExecutarExcluir(); }) : TAcaoTecla();
-    case Qt::Key_F2: return btnNovo->isEnabled() ? Protegida([this] { ExecutarNovo(); }) : TAcaoTecla();
-    case Qt::Key_F3: return btnEditar->isEnabled() ? Protegida([this] { ExecutarEditar(); }) : TAcaoTecla();
+    // A command hidden for want of its right still answers its key, with the refusal in words.
+    case Qt::Key_F2:
+        return btnNovo->isEnabled() || btnNovo->isHidden() ? Protegida([this] { ExecutarNovo(); }) : TAcaoTecla();
+    case Qt::Key_F3:
+        return btnEditar->isEnabled() || btnEditar->isHidden() ? Protegida([this] { ExecutarEditar(); }) : TAcaoTecla();
     case Qt::Key_F4: return btnImprimir->isEnabled() ? Protegida([this] { btnImprimirClick(); }) : TAcaoTecla();
     case Qt::Key_F6: return Protegida([this] { EditPesq->setFocus(); });
     case Qt::Key_F7: return btnHistorico->isEnabled() ? Protegida([this] { btnHistoricoClick(); }) : TAcaoTecla();

@@ -4,7 +4,9 @@
 // places its edit controls); the states searching / inserting / editing; the rights per button; the
 // operation log of every insert, update and delete; the refusal text for a delete blocked by
 // dependent rows; and the function keys (searching: F2 new, F3 edit, Del delete, F4 print, F6
-// search box, F7 history, Esc leave; inserting or editing: F5 save, F4 or Esc cancel).
+// search box, F7 history, Esc leave; inserting or editing: F5 save, F4 or Esc cancel). F2 and F3
+// answer a user without their right in words, and the save asks the user's state and the right of
+// what was begun (Incluir, Alterar) again when it is taken.
 //
 // A register names its table and fields in ConfigurarCamposTabela, gives QryCadastro its SQL and
 // places its controls, bound to QryCadastro, in AreaCadastro():

@@ -194,13 +194,8 @@ bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao, const QString
 {
     if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR"))
         return ExigirPermissao(ATipoPermissao);
-    const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
-    if (!UsuarioEmVigor(tela))
-        return false;
-    if (TemDireitoTela(FCodigoFuncionalidade, ATipoPermissao))
-        return true;
-    ExibirMensagem(MensagemSemPermissaoAcao(ATipoPermissao, AAcao, tela), QStringLiteral("ERRO"));
-    return false;
+    return ExigirPermissaoAcao(FCodigoFuncionalidade, ATipoPermissao, AAcao,
+                               TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem());
 }
 
 bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)

@@ -162,6 +162,12 @@ public:
     // True when the product of that reference, of the selected company, has an NCM that is not in
     // CAD_NCM; false also when there is no such product.
     static bool ChecarNCMProduto(db::Transaction& ATransacao, const QString& aReferencia);
+    // Why a product marked inactive in its register (ATIVO 'NAO') is not sold, naming it by its
+    // description and reference; empty for an active one (an empty column counts as active).
+    static QString RecusaProdutoInativo(const QString& aAtivo, const QString& aDescricao, const QString& aReferencia);
+    // The same for the product of that reference of the selected company, read in the caller's
+    // transaction; empty when there is none. Errors reach the caller.
+    static QString RecusaProdutoInativo(db::Transaction& ATransacao, const QString& aReferencia);
     // True when the customer's state (END_UF) is the company's; true also for a customer code of 0
     // or less, a customer not found and a failing statement.
     static bool GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente);

@@ -45,6 +45,28 @@ bool TUtilitarios::ChecarNCMProduto(db::Transaction& ATransacao, const QString& 
     }
 }
 
+QString TUtilitarios::RecusaProdutoInativo(const QString& aAtivo, const QString& aDescricao, const QString& aReferencia)
+{
+    if (aAtivo.trimmed().toUpper() != QLatin1String("NAO"))
+        return {};
+    return QStringLiteral("O produto \"%1\" (referência %2) está marcado como inativo no cadastro de produtos e não "
+                          "pode ser vendido.\rPara vendê-lo, marque-o como ativo no cadastro.")
+        .arg(aDescricao.trimmed(), aReferencia.trimmed());
+}
+
+QString TUtilitarios::RecusaProdutoInativo(db::Transaction& ATransacao, const QString& aReferencia)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT ATIVO, DESCRICAO FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND REFERENCIA = :REFERENCIA"));
+    q.setInt(QStringLiteral("EMPRESA"), SessaoEmpresa().DadosEmpresa().EMPRESA);
+    q.setString(QStringLiteral("REFERENCIA"), aReferencia);
+    q.open();
+    if (q.eof())
+        return {};
+    return RecusaProdutoInativo(q.field(0).isNull() ? QString() : q.field(0).asString(), q.field(1).asString(),
+                                aReferencia);
+}
+
 bool TUtilitarios::GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente)
 {
     if (aCliente <= 0)

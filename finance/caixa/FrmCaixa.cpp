@@ -8,6 +8,7 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "app/telas/DireitosTela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
@@ -333,8 +334,22 @@ void TFrmCaixa::btnAbreCaixaClick()
     }
 }
 
+namespace {
+
+// The cash operations' own right (their dialogs' screen), asked before the drawer is looked for: a
+// user without it is told so, in words naming the screen and the right, not that no shift is open.
+bool PodeOperarCaixa(const QString& ATipoPermissao, const QString& AAcao)
+{
+    return app::ExigirPermissaoAcao(QStringLiteral("fcFinCaixa"), ATipoPermissao, AAcao,
+                                    QStringLiteral("Operações de Caixa"));
+}
+
+} // namespace
+
 void TFrmCaixa::btnFecharCaixaClick()
 {
+    if (!PodeOperarCaixa(QStringLiteral("ALTERAR"), QStringLiteral("fechar o caixa")))
+        return;
     try {
         LerCaixaUsuario();
         if (FIdCaixaUsuario <= 0) {
@@ -357,6 +372,8 @@ void TFrmCaixa::btnFecharCaixaClick()
 
 void TFrmCaixa::btnSangriaClick()
 {
+    if (!PodeOperarCaixa(QStringLiteral("INCLUIR"), QStringLiteral("fazer uma sangria")))
+        return;
     try {
         LerCaixaUsuario();
         if (FIdCaixaUsuario <= 0) {
@@ -374,6 +391,8 @@ void TFrmCaixa::btnSangriaClick()
 
 void TFrmCaixa::btnSuprimentoClick()
 {
+    if (!PodeOperarCaixa(QStringLiteral("INCLUIR"), QStringLiteral("fazer um suprimento")))
+        return;
     try {
         LerCaixaUsuario();
         if (FIdCaixaUsuario <= 0) {

@@ -87,6 +87,11 @@ void TFrmIncluirTitulo::btnSalvarClick()
                     foco->setFocus();
                 return;
             }
+            // Read now, not when the dialog opened: a user blocked, deleted or stripped of the right
+            // meanwhile (another terminal) writes nothing; what was typed stays for a user in force.
+            if (!ExigirPermissao(FQry.state() == ui::DataSetState::Insert ? QStringLiteral("INCLUIR")
+                                                                           : QStringLiteral("ALTERAR")))
+                return;
             FQry.post();
         }
         accept();

@@ -4,7 +4,8 @@
 // the company) and then appended or edited before the dialog shows. A new row is issued today, due
 // in 30 days, open ('NAO'), not protested, of the current company; each dialog adds its own
 // defaults. "Salvar | F5" puts the value in whole cents (the way it is shown), posts the row
-// unless the dialog refuses it (Recusa: a value of 0 or less on both dialogs) and closes;
+// unless the dialog refuses it (Recusa: a value of 0 or less on both dialogs) or the user's state
+// and right, read then, do (Incluir for a new title, Alterar for an edit), and closes;
 // "Cancelar | F4" drops the edit and closes. The database keeps an open title's balance equal to
 // its value on every edit and refuses a new value on a settled title; that refusal is shown in
 // its words.

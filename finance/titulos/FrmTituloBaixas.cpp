@@ -288,7 +288,7 @@ void TFrmTituloBaixas::MostrarErro(const QString& AAcao, const std::exception& A
 
 void TFrmTituloBaixas::btnBaixarClick()
 {
-    if (!btnBaixar->isEnabled())
+    if (!btnBaixar->isEnabled() || !ExigirPermissao(QStringLiteral("ALTERAR")))
         return;
     try {
         if (FQry.isEditing())
@@ -322,7 +322,7 @@ void TFrmTituloBaixas::btnBaixarClick()
 
 void TFrmTituloBaixas::btnEstornarClick()
 {
-    if (!btnEstornar->isEnabled())
+    if (!btnEstornar->isEnabled() || !ExigirPermissao(QStringLiteral("EXCLUIR")))
         return;
     try {
         const TBaixaTitulo servico(app::dmConexao().DBConexao(), FTipo, TContextoCaixa::DaSessao());

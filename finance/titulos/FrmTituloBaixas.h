@@ -4,7 +4,8 @@
 // the opening screen (settle, reverse, view), the amounts computed again whenever the discount, the
 // interest, the fine or a cost changes, the title bar that follows the row, and the buttons
 // "&Baixar (F4)", "Estornar (F6)", "&Cancelar (F5)" and "Sai&r (Esc)". The checks and the writes
-// are TBaixaTitulo's.
+// are TBaixaTitulo's; settling asks the user's state and the right "Alterar", reversing "Excluir",
+// when the button is pressed.
 #include "app/telas/FrmUniversal.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "platform/ui/DataSet.h"

@@ -568,7 +568,7 @@ void TFrmNotaFiscal::btnCancelarClick()
 
 void TFrmNotaFiscal::btnCCeClick()
 {
-    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+    if (!ExigirPermissao(QStringLiteral("ALTERAR"), QStringLiteral("emitir uma carta de correção")))
         return;
     if (!LinhaAtual() || !CaixaAberto())
         return;

@@ -352,6 +352,9 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
         return TResultado::SemReferencia;
     {
         app::TTransacaoIniciada t(FBanco);
+        // A product marked inactive since the search listed it is refused, in words naming it.
+        if (const QString inativo = app::TUtilitarios::RecusaProdutoInativo(*t, referencia); !inativo.isEmpty())
+            throw core::InvalidOperation(inativo);
         const bool ncmInvalido = app::TUtilitarios::ChecarNCMProduto(*t, referencia);
         t.Confirmar();
         if (ncmInvalido)
@@ -1006,6 +1009,10 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
             GravarVendaNaTransacao(t);
             int numero = 0;
             for (const db::Row& linha : linhas) {
+                if (const QString inativo =
+                        app::TUtilitarios::RecusaProdutoInativo(t, Texto(linha, QStringLiteral("PRODUTO_REFERENCIA")));
+                    !inativo.isEmpty())
+                    throw core::Error(inativo);
                 db::Row item;
                 item.insert(QStringLiteral("ITEM"), ++numero);
                 item.insert(QStringLiteral("REFERENCIA_PRODUTO"), Texto(linha, QStringLiteral("PRODUTO_REFERENCIA")));

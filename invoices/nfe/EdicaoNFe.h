@@ -106,7 +106,7 @@ public:
 
     // ---- Items ----
     // Adds the product of that reference as the next item, filled, totalled and taxed. Writes the
-    // row first when it is new.
+    // row first when it is new. A product marked inactive raises core::InvalidOperation naming it.
     TResultado AdicionarProduto(const QString& aReferencia, int aCodigoProduto, const QString& aDescricao);
     // The item save: the product must exist (core::Error "Produto informado \"<ref>\" não existe",
     // nothing written); the row's values copied in, filled from the product, totalled, taxed,

@@ -5,6 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/telas/DireitosTela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/FaturamentoNFe.h"
@@ -272,6 +273,7 @@ void TFrmCadNFe::FormShow()
 
 bool TFrmCadNFe::Abrir(int aCodigo)
 {
+    FDireito = aCodigo > 0 ? QStringLiteral("ALTERAR") : QStringLiteral("INCLUIR");
     return Executar(QStringLiteral("Erro ao abrir a NF-e: "), [&] {
         if (aCodigo > 0)
             FEdicao->Carregar(aCodigo);
@@ -290,6 +292,11 @@ bool TFrmCadNFe::Abrir(int aCodigo)
             SomenteTransmitir(motivo);
         MostrarPagina(0);
     });
+}
+
+bool TFrmCadNFe::PodeAlterarNFe(const QString& aAcao)
+{
+    return app::ExigirPermissaoAcao(QStringLiteral("FrmNotaFiscal"), FDireito, aAcao, QStringLiteral("Emissão de NF-e"));
 }
 
 bool TFrmCadNFe::Executar(const QString& aContexto, const std::function<void()>& aComando)
@@ -568,7 +575,7 @@ bool TFrmCadNFe::Gravar()
 {
     if (FSomenteLeitura && !FMotivoSomenteLeitura.isEmpty())
         app::TSistemaMensagens::Avisar(FMotivoSomenteLeitura);
-    return !FSomenteLeitura && GravarTela(true);
+    return !FSomenteLeitura && PodeAlterarNFe(QStringLiteral("gravar a NF-e")) && GravarTela(true);
 }
 
 bool TFrmCadNFe::GravarTela(bool aAvisar)
@@ -646,6 +653,10 @@ bool TFrmCadNFe::Transmitir()
     const TTransmitirNFe& transmitir = TransmissaoNFe();
     if (!FEdicao->Salva() || !transmitir)
         return false;
+    // Read now: a user blocked, deactivated or stripped of the right since the editor opened
+    // issues nothing, and nothing is saved.
+    if (!PodeAlterarNFe(QStringLiteral("transmitir a NF-e")))
+        return false;
     // What the screen shows is what is issued: saved first, its instalments checked against the
     // total. A document issued in contingency goes as it was stored, and so does one already sent
     // (its answer lost): F3 then asks SEFAZ about the document it holds.
@@ -704,9 +715,14 @@ void TFrmCadNFe::AdicionarProdutoSelecionado()
     const QString descricao = FPesquisa->value(QStringLiteral("DESCRICAO")).toString().trimmed();
     const QString referencia = FPesquisa->value(QStringLiteral("REFERENCIA")).toString().trimmed();
     const QVariant codigo = FPesquisa->value(QStringLiteral("CODIGO"));
+    if (!PodeAlterarNFe(QStringLiteral("incluir um item na NF-e")))
+        return;
     LerTela();
     Resultado r = Resultado::Ok;
-    Executar(QString(), [&] { r = FEdicao->AdicionarProduto(referencia, codigo.isNull() ? 0 : int(codigo.toDouble()), descricao); });
+    if (!Executar(QString(), [&] {
+            r = FEdicao->AdicionarProduto(referencia, codigo.isNull() ? 0 : int(codigo.toDouble()), descricao);
+        }))
+        return;
     if (r == Resultado::NCMInvalido) {
         app::TSistemaMensagens::Informar(TEdicaoNFe::MensagemNCMInvalido(descricao), TEdicaoNFe::TituloNCMInvalido());
         return;
@@ -737,7 +753,9 @@ void TFrmCadNFe::ItemAlterado(int aLinha, int aColuna)
         item.insert(QStringLiteral("DESCONTO"), app::TUtilitarios::StringParaFloat(texto));
     else
         return;
-    Executar(QString(), [&] { FEdicao->GravarItem(item); });
+    // A refusal leaves the item as stored: the grid shows it again below.
+    if (PodeAlterarNFe(QStringLiteral("alterar um item da NF-e")))
+        Executar(QString(), [&] { FEdicao->GravarItem(item); });
     // Saved or cancelled, the grid shows what the database holds.
     QMetaObject::invokeMethod(this, [this] {
         Executar(QString(), [this] { FEdicao->Reler(); });
@@ -757,6 +775,8 @@ void TFrmCadNFe::ExcluirItemAtual()
     if (linha < 0 || linha >= FEdicao->Itens().size())
         return;
     const int numero = nfe::Inteiro(FEdicao->Itens()[linha], QStringLiteral("ITEM"));
+    if (!PodeAlterarNFe(QStringLiteral("excluir um item da NF-e")))
+        return;
     Executar(QStringLiteral("Erro ao excluir o item: "), [&] { FEdicao->ExcluirItem(numero); });
     PreencherItens();
     PreencherTela();
@@ -916,7 +936,7 @@ void Mostrar(const TRetornoFaturamento& r)
 
 void TFrmCadNFe::GerarParcelasReceber()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura || !PodeAlterarNFe(QStringLiteral("gerar as parcelas da NF-e")))
         return;
     LerTela();
     Executar(QStringLiteral("Erro ao gerar as parcelas: "), [this] {
@@ -930,7 +950,7 @@ void TFrmCadNFe::GerarParcelasReceber()
 
 void TFrmCadNFe::ExcluirParcelasReceber()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura || !PodeAlterarNFe(QStringLiteral("excluir as parcelas da NF-e")))
         return;
     if (FFaturamento->ParcelasReceber(FEdicao->Codigo()).isEmpty()) {
         app::TSistemaMensagens::Informar(QStringLiteral("não há dados para excluir"));
@@ -945,7 +965,7 @@ void TFrmCadNFe::ExcluirParcelasReceber()
 
 void TFrmCadNFe::GerarParcelasCartao()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura || !PodeAlterarNFe(QStringLiteral("gerar as parcelas do cartão da NF-e")))
         return;
     LerTela();
     db::Row& v = FEdicao->Venda();
@@ -967,7 +987,7 @@ void TFrmCadNFe::GerarParcelasCartao()
 
 void TFrmCadNFe::ExcluirParcelasCartao()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura || !PodeAlterarNFe(QStringLiteral("excluir as parcelas do cartão da NF-e")))
         return;
     if (FFaturamento->GruposCartao(FEdicao->Codigo()).isEmpty()) {
         app::TSistemaMensagens::Informar(QStringLiteral("não há dados para excluir"));
@@ -1014,6 +1034,8 @@ bool TFrmCadNFe::ImportarPedido(int aCodigo)
 {
     db::Row pedido;
     if (!Executar(QStringLiteral("Erro ao ler o pedido: "), [&] { pedido = FEdicao->LerPedido(aCodigo); }) || pedido.isEmpty())
+        return false;
+    if (!PodeAlterarNFe(QStringLiteral("importar um pedido na NF-e")))
         return false;
     if (!app::TSistemaMensagens::Confirmar(TEdicaoNFe::TextoConfirmacaoPedido(pedido), QStringLiteral("Confirmação")))
         return false;

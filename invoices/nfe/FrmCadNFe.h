@@ -47,6 +47,11 @@ public:
     // A new NF-e (aCodigo 0) or the saved one of that code. A failure shows "Erro ao abrir a NF-e:
     // <text>" and returns false.
     bool Abrir(int aCodigo = 0);
+    // What writes or issues the NF-e (F2, F3, an item added or deleted) asks, when it is taken, the
+    // user's state and the right of the NF-e list the editor was opened with: "Incluir" for a new
+    // NF-e, "Alterar" for a saved one. A refusal names the action, the screen and the right, and
+    // nothing is written or sent.
+    bool PodeAlterarNFe(const QString& aAcao);
 
     TEdicaoNFe& Edicao() { return *FEdicao; }
     TFaturamentoNFe& Faturamento() { return *FFaturamento; }
@@ -138,6 +143,7 @@ private:
     QString FTipoPagamento;
     bool FPreenchendo = false;
     bool FSomenteLeitura = false;
+    QString FDireito = QStringLiteral("INCLUIR"); // the NF-e list's right the editor works under
     QString FMotivoSomenteLeitura;
 };
 

@@ -27,6 +27,7 @@
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "finance/caixa/RegistraPgtPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <tuple>
@@ -187,6 +188,14 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
         totais.AtualizarTotais();
 
         pagamentoIniciado = ExibirPagamento(tela) == QDialog::Accepted;
+        // Asked again at the conclusion the payment screen gave: what the cashier was refused
+        // meanwhile (another terminal) is neither written into the sale nor sent; the payments the
+        // screen already kept stay with the sale.
+        if (pagamentoIniciado && !UsuarioPodeVender()) {
+            FVenda.SetPagamentoIniciado(true);
+            FVenda.ReabrirTabela();
+            return false;
+        }
         const TTotaisPagamento& t = tela.Totais();
         if (pagamentoIniciado && t.FRecebido.rounded(2) <= Currency()) {
             pagamentoIniciado = false;
@@ -220,6 +229,10 @@ bool TConclusaoVenda::ConcluirVenda()
     TModuloPDV& modulo = FVenda.Modulo();
     ui::DataSet& qryVenda = modulo.QryVenda();
     if (!FVenda.VendaIniciada() || FVenda.CodigoVenda() <= 0 || !qryVenda.isOpen() || qryVenda.currentRow() < 0)
+        return false;
+    // The user's state and right, read now: a refusal numbers, writes, sends and books nothing,
+    // and the sale stays open.
+    if (!UsuarioPodeVender())
         return false;
     if (qryVenda.isEditing())
         qryVenda.post();

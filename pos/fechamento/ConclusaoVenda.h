@@ -6,6 +6,10 @@
 // customer kept in the sale, the e-mails, the imported order billed, the sale ended and the cash
 // drawer opened.
 //
+// The user's state and right are asked at the start and again when the payment screen concludes
+// (UsuarioPodeVender): a refusal leaves the sale open with what the payment screen kept, and
+// nothing is numbered, written, sent or booked by the closing.
+//
 // A sale another road concluded (its NFC-e completed by another terminal's NFC-e management or by
 // the opening's recovery) is concluded from its record: no payment screen, no document composed.
 //

@@ -18,6 +18,7 @@
 #include "pos/pagamento/FrmReceberChequePDV.h"
 #include "pos/pagamento/FrmRecebimento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <QApplication>
@@ -207,6 +208,8 @@ Currency TFrmPgtoPDV::InformarValor(const QString& aTitulo)
 
 void TFrmPgtoPDV::ReceberDinheiro()
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     if (Recusar(QStringLiteral("Não há saldo para receber em dinheiro"), QStringLiteral("Recebimento Dinheiro")))
         return;
@@ -225,6 +228,8 @@ void TFrmPgtoPDV::ReceberDinheiro()
 
 void TFrmPgtoPDV::ReceberCartao(bool aDebito)
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     if (Recusar(SemSaldo, TituloCartao))
         return;
@@ -269,6 +274,8 @@ void TFrmPgtoPDV::ReceberCartaoCredito()
 
 void TFrmPgtoPDV::ReceberCrediario()
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     if (Recusar(SemSaldo, QStringLiteral("Gerar Parcelas")))
         return;
@@ -293,6 +300,8 @@ void TFrmPgtoPDV::ReceberCrediario()
 
 void TFrmPgtoPDV::ReceberCheque()
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     if (Recusar(SemSaldo, QStringLiteral("Recebimento em Cheque")))
         return;
@@ -308,6 +317,8 @@ void TFrmPgtoPDV::ReceberCheque()
 
 void TFrmPgtoPDV::ReceberPIX()
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if (empresa.PIX_IDBANCO <= 0) {
@@ -350,6 +361,8 @@ void TFrmPgtoPDV::ReceberPIX()
 
 void TFrmPgtoPDV::ConcluirPagamento()
 {
+    if (!UsuarioPodeVender())
+        return;
     AtualizarTotais();
     if (FTotais.FRecebido < FTotais.FValorVenda) {
         TSistemaMensagens::Informar(QStringLiteral("Valor pago é insuficiente para concluir venda."),

@@ -1,7 +1,5 @@
 #include "pos/tela/FrmPDV.h"
 
-#include "app/telas/DireitosTela.h"
-
 #include "ui_FrmPDV.h"
 
 #include "app/log/EsperaSefaz.h"
@@ -32,6 +30,7 @@
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "pos/venda/VendaPDV.h"
 
@@ -401,13 +400,6 @@ void TFrmPDV::EncerrarVenda(bool aPedidoVenda)
     FUi->lbVendedor->clear();
 }
 
-bool TFrmPDV::UsuarioPodeVender()
-{
-    // Read now, not at the login: a cashier blocked, deleted or stripped of the checkout on another
-    // terminal sells no more here.
-    return app::ExigirAbrirTela(QStringLiteral("FrmPDV"), QStringLiteral("PDV"));
-}
-
 void TFrmPDV::NovaVenda()
 {
     if (!UsuarioPodeVender())
@@ -428,7 +420,7 @@ void TFrmPDV::NovaVenda()
 
 void TFrmPDV::CancelarVendaAtual()
 {
-    if (!FVenda->VendaIniciada())
+    if (!FVenda->VendaIniciada() || !UsuarioPodeVender())
         return;
     Comando(QStringLiteral("Cancelar Venda"), [this] {
         // A sale held by its record is never given up: one whose NFC-e may be at SEFAZ can be set
@@ -448,7 +440,7 @@ void TFrmPDV::CancelarVendaAtual()
 void TFrmPDV::InformarCPF()
 {
     EsconderSubPaineis();
-    if (!FVenda->VendaIniciada())
+    if (!FVenda->VendaIniciada() || !UsuarioPodeVender())
         return;
     Comando(QStringLiteral("Informar CPF"), [this] {
         if (FVenda->DocumentoBloqueiaVenda())
@@ -465,7 +457,7 @@ void TFrmPDV::InformarCPF()
 void TFrmPDV::Vendedor()
 {
     Comando(QStringLiteral("Vendedor"), [this] {
-        if (FVenda->CheckCaixaFechado() || !FVenda->VendaIniciada())
+        if (FVenda->CheckCaixaFechado() || !FVenda->VendaIniciada() || !UsuarioPodeVender())
             return;
         TFrmConsVendedor dialogo(this);
         dialogo.idVendedor = FModulo->QryVenda().value(QStringLiteral("ID_VENDEDOR")).toInt();
@@ -552,6 +544,8 @@ void TFrmPDV::Sangria()
 void TFrmPDV::AbrirGaveta()
 {
     EsconderSubPaineis();
+    if (!UsuarioPodeVender())
+        return;
     Comando(QStringLiteral("Abrir Gaveta"), [this] {
         // The drawer hangs on the receipt printer of a fiscal terminal that opens it: asked for on
         // another terminal, the command says why it does nothing.
@@ -620,6 +614,10 @@ bool TFrmPDV::LiberarVendaRetida(const QString& aTitulo, const QString& aPergunt
 
 bool TFrmPDV::ConfirmarSaida()
 {
+    // A user no longer allowed to sell changes nothing of the sale on the way out: it stays open,
+    // whole, for a user in force, and the checkout closes.
+    if ((FVenda->VendaIniciada() || FVenda->VendaCorrente()) && !UsuarioPodeVender())
+        return true;
     if (FVenda->VendaIniciada() || FVenda->VendaCorrente()) {
         // A held sale is set aside (or concluded from its record) and the checkout closes; it is
         // never cancelled, and never keeps the checkout open against the cashier's will.
@@ -762,6 +760,8 @@ void TFrmPDV::AdicionarItem()
     const QString quantidade = FUi->EditQtde->text();
     const QString valor = FUi->EditValorVenda->text();
     const QString digitado = FUi->EdtProdutoP->text().trimmed();
+    if (FVenda->VendaIniciada() && !UsuarioPodeVender())
+        return;
     Comando(QStringLiteral("Adicionar Item"), [&] {
         if (!FVenda->VendaIniciada()) {
             FVenda->AdicionarItem(referencia); // says how to start one
@@ -826,6 +826,8 @@ void TFrmPDV::TeclaProduto(int aTecla)
 
 void TFrmPDV::Repesar()
 {
+    if (FVenda->VendaIniciada() && !UsuarioPodeVender())
+        return;
     FUi->EdtProdutoP->clear();
     Comando(QStringLiteral("Balança"), [this] {
         try {
@@ -842,7 +844,7 @@ void TFrmPDV::Repesar()
 void TFrmPDV::CancelarItem()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens())
+    if (!FVenda->TemItens() || !UsuarioPodeVender())
         return;
     Comando(QStringLiteral("Cancelar Item"), [this] {
         if (FVenda->PagamentoBloqueiaItens())
@@ -858,7 +860,7 @@ void TFrmPDV::CancelarItem()
 void TFrmPDV::RemoverItemLeitor()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens())
+    if (!FVenda->TemItens() || !UsuarioPodeVender())
         return;
     Comando(QStringLiteral("Remover Item"), [this] {
         if (FVenda->PagamentoBloqueiaItens())
@@ -872,7 +874,7 @@ void TFrmPDV::RemoverItemLeitor()
 void TFrmPDV::DescontoItem()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens())
+    if (!FVenda->TemItens() || !UsuarioPodeVender())
         return;
     Comando(QStringLiteral("Desconto do Item"), [this] {
         if (FVenda->PagamentoBloqueiaDesconto())
@@ -911,8 +913,8 @@ void TFrmPDV::ConcluirVenda()
     EsconderSubPaineis();
     if (!FVenda->VendaIniciada())
         return;
-    if (!UsuarioPodeVender())
-        return;
+    // The closing asks the user's state and right itself (TConclusaoVenda), before anything is
+    // numbered, written or sent.
     bool concluida = false;
     Comando(QStringLiteral("Concluir Venda"), [this, &concluida] {
         TConclusaoVenda conclusao(*FVenda, this);
@@ -927,6 +929,8 @@ void TFrmPDV::ConcluirVenda()
 void TFrmPDV::ResumoCaixa()
 {
     EsconderSubPaineis();
+    if (!UsuarioPodeVender())
+        return;
     Comando(QStringLiteral("Resumo do Caixa"), [this] {
         FVenda->CheckTblMovimento();
         ui::DataSet& movimento = FModulo->QryMovimento();
@@ -987,6 +991,8 @@ std::optional<TPedidoEscolhido> TFrmPDV::ProcurarPedido()
 void TFrmPDV::ImportarPedido()
 {
     EsconderSubPaineis();
+    if (!UsuarioPodeVender())
+        return;
     const bool iniciada = FVenda->VendaIniciada();
     Comando(QStringLiteral("Importação de Pedido"), [this] {
         // The items grid stays still while the lines come in.

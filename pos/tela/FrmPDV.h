@@ -52,9 +52,6 @@ public:
     TModuloPDV& Modulo() const { return *FModulo; }
     TVendaPDV& Venda() const { return *FVenda; }
 
-    // The logged user may still sell on this checkout (read now); a refusal is shown.
-    bool UsuarioPodeVender();
-
     // The commands (keys and buttons); each shows its own messages and errors.
     void NovaVenda();
     void CancelarVendaAtual();

@@ -94,6 +94,13 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(referencia));
         return false;
     }
+    if (const QString inativo = TUtilitarios::RecusaProdutoInativo(produto.value(QStringLiteral("ATIVO")).toString(),
+                                                                   produto.value(QStringLiteral("DESCRICAO")).toString(),
+                                                                   referencia);
+        !inativo.isEmpty()) {
+        TSistemaMensagens::Avisar(inativo, QStringLiteral("Produto inativo"));
+        return false;
+    }
     if (ehBalanca(produto.value(QStringLiteral("BALANCA"))) && !FLeituraPeso) {
         Status(AguardandoBalanca);
         Status(ColoqueNaBalanca);

@@ -218,6 +218,14 @@ bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const Q
             TSistemaMensagens::Avisar(TextoProdutoInexistente(linha.Referencia), aTitulo);
             return false;
         }
+        if (const QString inativo = TUtilitarios::RecusaProdutoInativo(cadastro.value(QStringLiteral("ATIVO")).toString(),
+                                                                       cadastro.value(QStringLiteral("DESCRICAO")).toString(),
+                                                                       linha.Referencia);
+            !inativo.isEmpty()) {
+            cadastro.close();
+            TSistemaMensagens::Avisar(inativo + QStringLiteral("\rNada do pedido foi importado."), aTitulo);
+            return false;
+        }
         if (const QString recusa = RecusaNaNFCe(cadastro); !recusa.isEmpty()) {
             cadastro.close();
             TSistemaMensagens::Avisar(recusa + QStringLiteral("\rNada do pedido foi importado."), aTitulo);

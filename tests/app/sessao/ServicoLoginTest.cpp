@@ -129,11 +129,15 @@ TEST_F(ServicoLoginTest, TheLastAdministratorIsSlowedDownNeverBlocked)
     EXPECT_EQ(SessaoUsuario().UsuarioID(), 1);
     SessaoUsuario().EncerrarSessao();
 
-    // A block an older version left on the only administrator does not hold at the login either.
+    // A block an older version left on the only administrator does not hold at the login either:
+    // the right password lifts it, in words.
     executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM', TENTATIVAS_LOGIN = 3 WHERE CODIGO = 1"));
     EXPECT_TRUE(servico.UltimoAdministrador(QStringLiteral("chefe")));
-    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("forte")), QStringList());
+    EXPECT_EQ(entrar(QStringLiteral("chefe"), QStringLiteral("forte")),
+              QStringList{TServicoLogin::TextoBloqueioRetirado(QStringLiteral("chefe"))});
     EXPECT_TRUE(resultado);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TENTATIVAS_LOGIN, BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 1")),
+              QStringList({"0|NAO"}));
     SessaoUsuario().EncerrarSessao();
 
     // With a second active administrator, the first one is blocked as any user is.

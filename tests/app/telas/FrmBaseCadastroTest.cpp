@@ -265,10 +265,13 @@ TEST_F(FrmBaseCadastroTest, ButtonsFollowTheUsersRights)
     EXPECT_TRUE(frm->btnExcluir->isEnabled());
     EXPECT_TRUE(frm->btnImprimir->isHidden());
     EXPECT_FALSE(frm->btnHistorico->isHidden()); // the view right
+    // F2 without the right is refused in words, as the command is (not a silent key).
     tecla(Qt::Key_F2);
     EXPECT_EQ(frm->EstadoAtual(), TEstadoFormulario::efNavegacao);
-    frm->ExecutarNovo();
     EXPECT_EQ(avisos(), QStringList{"Erro|Você não tem permissão para incluir registros."});
+    frm->ExecutarNovo();
+    EXPECT_EQ(avisos(), QStringList({"Erro|Você não tem permissão para incluir registros.",
+                                     "Erro|Você não tem permissão para incluir registros."}));
     tecla(Qt::Key_F3);
     EXPECT_EQ(frm->EstadoAtual(), TEstadoFormulario::efEdicao);
 }

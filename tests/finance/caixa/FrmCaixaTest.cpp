@@ -114,5 +114,27 @@ TEST_F(FrmCaixaTest, AReversedLineIsListedAsReversedAndAddsNothing)
     EXPECT_EQ(historicos, (QStringList{"ABERTURA", "VENDA (ESTORNADO)"}));
 }
 
+// A user without the cash operations' right is told so, naming the screen and the right, before
+// any shift is looked for; with the right and no shift, the shift is what is missing.
+TEST_F(FrmCaixaTest, SangriaESuprimentoSemODireitoDizemODireitoAntesDoCaixa)
+{
+    executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = 'NAO', PERMISSAO_INCLUIR = 'NAO', "
+             "PERMISSAO_EDITAR = 'NAO', PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO = "
+             "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'fcFinCaixa')");
+    TFrmCaixa frm;
+    frm.show();
+    presenter.clear();
+    frm.btnSangria->click();
+    frm.btnSuprimento->click();
+    frm.btnFecharCaixa->click();
+    const QString pede = QStringLiteral(" na tela \"Operações de Caixa\".\nEssa ação pede o direito \"%1\" da tela: "
+                                        "peça-o a um administrador no Cadastro de Usuário.");
+    const QStringList a = avisos();
+    ASSERT_EQ(a.size(), 3) << a.join('\n').toStdString();
+    EXPECT_TRUE(a[0].endsWith("|Você não tem permissão para fazer uma sangria" + pede.arg("Incluir"))) << a[0].toStdString();
+    EXPECT_TRUE(a[1].endsWith("|Você não tem permissão para fazer um suprimento" + pede.arg("Incluir"))) << a[1].toStdString();
+    EXPECT_TRUE(a[2].endsWith("|Você não tem permissão para fechar o caixa" + pede.arg("Alterar"))) << a[2].toStdString();
+}
+
 } // namespace
 } // namespace tolv::test

@@ -559,6 +559,77 @@ TEST_F(FrmContasTest, UsuarioBloqueadoOuExcluidoEmOutroTerminalNaoIncluiTitulo)
         << avisos().first().toStdString();
 }
 
+// A title dialog opened while its user was in force: the user deleted, blocked or stripped of the
+// right on another terminal before "Salvar | F5" (or "Baixar") is refused in words, the dialog stays
+// open with what was typed, and nothing is written.
+TEST_F(FrmContasTest, UmDialogoAbertoAntesDaRecusaNaoGravaNada)
+{
+    criarUsuario(8, QStringLiteral("novo"), QStringLiteral("x"));
+    liberarTudo(8, 1);
+    abrirCaixa();
+    const struct
+    {
+        const char* nome;
+        int usuario;
+        const char* outroTerminal;
+        const char* recusa;
+        QPushButton* TFrmTitulos::*botao;
+        const char* documento; // the title the dialog works on (empty: a new one)
+        int tecla;
+    } casos[] = {
+        {"incluir, usuário excluído", 8, "DELETE FROM CAD_USUARIO WHERE CODIGO = 8",
+         "O usuário Caixa Novo foi excluído do cadastro.", &TFrmTitulos::btnIncluir, "", Qt::Key_F5},
+        {"editar, usuário bloqueado", 5, "UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5",
+         "O usuário Maria Caixa está bloqueado.", &TFrmTitulos::btnEditar, "P1-A", Qt::Key_F5},
+        {"baixar, direito retirado", 5,
+         "UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO = "
+         "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmContaPagar')",
+         "Você não tem permissão para alterar registros.", &TFrmTitulos::btnBaixar, "P2-A", Qt::Key_F4},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5");
+        executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'SIM' WHERE IDUSUARIO = 5");
+        app::SessaoUsuario().IniciarSessao(c.usuario, c.usuario == 5 ? QStringLiteral("Maria Caixa") : QStringLiteral("Caixa Novo"),
+                                           QStringLiteral("x"), 1);
+        ASSERT_EQ(app::SessaoUsuario().UsuarioID(), c.usuario);
+        const QStringList antes = linhas("SELECT CODIGO, DOCUMENTO, VALOR, HISTORICO, QUITADO, VALOR_PAGO FROM FIN_CTAPAGAR "
+                                         "ORDER BY CODIGO");
+        const QString caixa = valor("SELECT COUNT(*) FROM CAIXA_MOVIMENTO");
+        TFrmContaPagar frm;
+        frm.show();
+        if (*c.documento)
+            ASSERT_TRUE(frm.QryCarteira.locate("DOCUMENTO", QString::fromUtf8(c.documento)));
+        presenter.clear();
+        bool aberto = false;
+        QStringList recusas;
+        presenter.answerDialog([&](QDialog& d) {
+            if (c.tecla == Qt::Key_F5) {
+                digitar(d, "edtDocumento", "NOVO-X");
+                digitar(d, "edtValor", "50,00");
+            } else {
+                digitar(d, "edtValorPago", "200,00");
+            }
+            if (c.usuario == 8)
+                executar("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 8");
+            executar(c.outroTerminal);
+            presenter.clear();
+            QTest::keyClick(&d, Qt::Key(c.tecla));
+            aberto = d.isVisible();
+            recusas = avisos();
+            return int(QDialog::Rejected);
+        });
+        (frm.*c.botao)->click();
+        EXPECT_TRUE(aberto) << "the dialog stays open";
+        ASSERT_EQ(recusas.size(), 1) << recusas.join('\n').toStdString();
+        EXPECT_TRUE(recusas.first().contains(QString::fromUtf8(c.recusa))) << recusas.first().toStdString();
+        EXPECT_EQ(linhas("SELECT CODIGO, DOCUMENTO, VALOR, HISTORICO, QUITADO, VALOR_PAGO FROM FIN_CTAPAGAR "
+                         "ORDER BY CODIGO"),
+                  antes);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA_MOVIMENTO"), caixa);
+    }
+}
+
 TEST_F(FrmContasTest, RegistradasEEscFechaAAba)
 {
     app::TRegistroTelas registro;

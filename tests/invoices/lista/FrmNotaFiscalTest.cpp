@@ -579,3 +579,24 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\n"
                                                       "Motivo: Rejeicao: Um numero da faixa ja foi utilizado")});
 }
+
+// The correction letter refused for want of its right names the action, the screen and the right
+// (not only "alterar registros"), and nothing is sent.
+TEST_F(FrmNotaFiscalTest, TheLetterRefusedNamesTheScreenAndTheRight)
+{
+    liberarTudo(5, 1);
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 5"));
+    entrar(5);
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    frm->SelecionarLinha(0);
+    presenter.clear();
+    frm->btnCCeClick();
+    const QStringList vistos = avisos();
+    ASSERT_EQ(vistos.size(), 1) << vistos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(vistos.first().contains(QStringLiteral("Você não tem permissão para emitir uma carta de correção na tela \"")))
+        << vistos.first().toStdString();
+    EXPECT_TRUE(vistos.first().contains(QStringLiteral("Essa ação pede o direito \"Alterar\" da tela")))
+        << vistos.first().toStdString();
+    EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
+}

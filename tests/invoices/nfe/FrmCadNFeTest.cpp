@@ -460,3 +460,28 @@ TEST_F(FrmCadNFeTest, AGradeMostraOCFOPDoItemDepoisDeTrocarOCliente)
 }
 
 } // namespace
+
+namespace {
+
+// A product marked inactive after the search listed it is refused in words naming it: no item is
+// written and the search keeps what was typed.
+TEST_F(FrmCadNFeTest, UmProdutoInativoNaoEntraNaNFe)
+{
+    produto(1, "1001", "AGUA MINERAL", 10);
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(nosItens(frm, "1", {})) << avisos().join('\n').toStdString();
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "1001");
+    executar("UPDATE CAD_PRODUTOS SET ATIVO = 'NAO' WHERE CODIGO = 1");
+    presenter.clear();
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_TRUE(avisou("O produto \"AGUA MINERAL\" (referência 1001) está marcado como inativo no cadastro de produtos "
+                       "e não pode ser vendido.\nPara vendê-lo, marque-o como ativo no cadastro."))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
+    EXPECT_EQ(filho<QTableWidget>(frm, "grdItens")->rowCount(), 0);
+    EXPECT_EQ(pesquisa->text(), "1001");
+}
+
+} // namespace

@@ -89,3 +89,45 @@ TEST_F(FrmCadGruposTest, BotaoDoProdutoAtribuiOGrupoCriadoNoCadastroAoFechar)
 }
 
 } // namespace
+
+namespace {
+
+// With the view right alone, F2 and F3 answer in words (the register's refusal of the right they
+// ask) instead of doing nothing; a save begun with the right is refused once it was removed on
+// another terminal, and what was typed stays on the screen.
+TEST_F(FrmCadGruposTest, F2EF3SemODireitoRecusamEmPalavrasEASalvaPedeODireitoDeNovo)
+{
+    executar("INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO) VALUES (1, 'Tintas')");
+    executar("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR, "
+             "PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) SELECT 5, 1, IDFORMULARIO, 'SIM', 'NAO', 'NAO', "
+             "'NAO' FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmCadGrupos'");
+    entrar(5);
+    {
+        TFrmCadGrupos frm;
+        frm.show();
+        ASSERT_TRUE(frm.isVisible());
+        EXPECT_TRUE(frm.btnNovo->isHidden());
+        presenter.clear();
+        QTest::keyClick(&frm, Qt::Key_F2);
+        QTest::keyClick(&frm, Qt::Key_F3);
+        EXPECT_EQ(textosAvisos(), QStringList({"Você não tem permissão para incluir registros.",
+                                               "Você não tem permissão para alterar registros."}));
+        EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    }
+
+    executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'SIM' WHERE IDUSUARIO = 5");
+    TFrmCadGrupos frm;
+    frm.show();
+    QTest::keyClick(&frm, Qt::Key_F2);
+    ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+    QTest::keyClicks(frm.EditDescricao, "Ferragens");
+    executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE IDUSUARIO = 5");
+    presenter.clear();
+    frm.ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), QStringList{"Você não tem permissão para incluir registros."});
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+    EXPECT_EQ(frm.EditDescricao->text(), "Ferragens");
+    EXPECT_EQ(contar("CAD_GRUPO"), 1);
+}
+
+} // namespace

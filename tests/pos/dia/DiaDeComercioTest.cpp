@@ -90,6 +90,11 @@ protected:
             executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
                                     "VALUES (:P0, :P1, :P2, 'x', 'USUARIO', 1, 'SIM')"),
                      {10 + i, QStringLiteral("Operador %1").arg(i), QStringLiteral("op%1").arg(i)});
+            // A cashier works the checkout by its right, asked at every key that changes a sale.
+            executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, "
+                                    "PERMISSAO_VISUALIZAR) SELECT CAST(:P0 AS INTEGER), 1, IDFORMULARIO, 'SIM' "
+                                    "FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'"),
+                     {10 + i});
         }
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
         executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '10063021', 'Arroz')"));
