@@ -321,7 +321,7 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
     responder("NfeInutilizacao", respostaInutilizacao(102));
     presenter.answerDialog([](QDialog& d) {
         auto& f = dynamic_cast<invoices::TFrmInutilizarNFCe&>(d);
-        EXPECT_EQ(f.edtSerie->text(), QString());
+        EXPECT_EQ(f.edtSerie->text(), QStringLiteral("1")); // an empty list: the company's NFC-e series
         f.edtSerie->setText(QStringLiteral("2"));
         f.edtNumInicial->setText(QStringLiteral("500"));
         f.edtNumFinal->setText(QStringLiteral("501"));
