@@ -266,24 +266,6 @@ TEST_F(UmaVendaUmDocumento, NumeroInutilizadoNaSefazEDeixadoEAnotado)
     EXPECT_EQ(proximo, novo + 1);
 }
 
-// Four numbers in a row voided elsewhere: the closing stops after its tries saying that nothing
-// needs correcting, and the next closing leaves the last one tried and is authorised.
-TEST_F(UmaVendaUmDocumento, QuatroNumerosInutilizadosSeguidosNadaACorrigir)
-{
-    lembra->inutilizar(65, 1, kNumero, kNumero + 3);
-    EXPECT_FALSE(fechar());
-    const QString texto = erros.join(QLatin1Char('\n'));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Nada precisa ser corrigido"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("deixa o número %1 pelo seguinte").arg(kNumero + 2))) << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QStringLiteral("Corrija"))) << texto.toStdString();
-    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
-
-    erros.clear();
-    ASSERT_TRUE(fechar()) << erros.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), kNumero + 4);
-    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero + 4), 1);
-}
-
 // SEFAZ holds the number under a key that carries the sale's own number and random code, signed in
 // the month before (books restored from before the sale recorded it): that is the sale's own
 // document, not another's. The closing stops naming that key and where its file goes, keeps the

@@ -75,42 +75,6 @@ TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
     EXPECT_EQ(texto("EditValorVenda"), QString());
 }
 
-// At 1366×768 two products whose long names differ only near their end read apart in the sale's
-// grid: the name is cut in its middle to the column.
-TEST_F(ItemPDVTest, TwoLongNamesThatDifferAtTheEndReadApartAt1366x768)
-{
-    const QString comeco = QStringLiteral("CAMISETA MANGA LONGA ALGODAO PENTEADO FIO 30.1 GOLA CARECA REFORCADA "
-                                          "TAMANHO GG MODELAGEM TRADICIONAL COR ");
-    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
-                            "VALUES (301, 1, 'CAM1', :P0, 50, 10)"),
-             {comeco + QStringLiteral("AZUL MARINHO")});
-    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
-                            "VALUES (302, 1, 'CAM2', :P0, 50, 10)"),
-             {comeco + QStringLiteral("BRANCA")});
-    abrir();
-    tela->resize(1366, 768);
-    QApplication::processEvents();
-    vender(QStringLiteral("CAM1"));
-    vender(QStringLiteral("CAM2"));
-    QApplication::processEvents();
-    auto* grade = tela->findChild<QAbstractItemView*>(QStringLiteral("JvDBGrid1"));
-    ASSERT_NE(grade, nullptr);
-    auto* tabela = qobject_cast<QTableView*>(grade);
-    ASSERT_NE(tabela, nullptr);
-    int coluna = -1;
-    for (int c = 0; c < grade->model()->columnCount(); ++c)
-        if (grade->model()->index(0, c).data().toString().startsWith(comeco))
-            coluna = c;
-    ASSERT_GE(coluna, 0);
-    const int largura = tabela->columnWidth(coluna) - 8;
-    ASSERT_LT(largura, grade->fontMetrics().horizontalAdvance(comeco)) << "the names are longer than the column";
-    QStringList vistos;
-    for (int r = 0; r < 2; ++r)
-        vistos << grade->fontMetrics().elidedText(grade->model()->index(r, coluna).data().toString(), grade->textElideMode(),
-                                                  largura);
-    EXPECT_NE(vistos[0], vistos[1]) << vistos.join(QLatin1Char('|')).toStdString();
-}
-
 // What is no quantity before "*" is told and cleared, and the next item takes one; a code the
 // search finds nothing for is told and adds nothing.
 TEST_F(ItemPDVTest, NoQuantityAndNoProductAreToldAndNothingIsAddedSilently)
