@@ -33,6 +33,30 @@ QString Situacao(const QString& ACodigo, const QString& ACancelada, const QStrin
     return QStringLiteral("enviada à SEFAZ e ainda sem resposta (pode estar na SEFAZ)");
 }
 
+// The columns a row's state is read from, in the order Ler takes them.
+const QString kColunasSituacao =
+    QStringLiteral("NUMERO_NOTAFISCAL, COALESCE(SERIE, ''), TRIM(COALESCE(NFE_SITUACAOCODIGO, '')), "
+                   "COALESCE(NFE_NFECANCELADA, ''), TRIM(COALESCE(CANCELAMENTO_PROTOCOLO, '')), "
+                   "TRIM(COALESCE(NFE_TRANSMITIDO, '')), TRIM(COALESCE(STATUS, '')), CODIGO, EMISSAO");
+
+TNumeroGuardado Ler(db::Query& q)
+{
+    TNumeroGuardado g;
+    g.Numero = q.field(0).asInt();
+    g.Serie = q.field(1).asString().trimmed();
+    g.Situacao = Situacao(q.field(2).asString(), q.field(3).asString().trimmed(), q.field(4).asString(),
+                          q.field(5).asString(), q.field(6).asString());
+    g.Inutilizado = g.Situacao == QLatin1String("inutilizada na SEFAZ");
+    // A sale the system cancelled (its status) is cancelled whatever SEFAZ was told.
+    g.Cancelado = g.Situacao == QLatin1String("cancelada")
+                  || (!g.Inutilizado && q.field(6).asString() == QLatin1String("CANCELADO"));
+    g.Denegado = g.Situacao == QLatin1String("denegada pela SEFAZ");
+    g.Codigo = q.field(2).asString();
+    g.Venda = q.field(7).asInt();
+    g.Emissao = q.field(8).isNull() ? QDate() : q.field(8).asDate();
+    return g;
+}
+
 // The kept rows of the company and type whose numbers satisfy AFaixa (":INICIAL"/":FINAL" bound by
 // the caller), highest first, each with its state.
 QList<TNumeroGuardado> Guardados(db::Transaction& ATransacao, int AEmpresa, const QString& ATipoNF,
@@ -45,10 +69,7 @@ QList<TNumeroGuardado> Guardados(db::Transaction& ATransacao, int AEmpresa, cons
     for (int i = 0; i < codigos.size(); ++i)
         parametros << QStringLiteral(":CODIGO%1").arg(i);
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT NUMERO_NOTAFISCAL, COALESCE(SERIE, ''), TRIM(COALESCE(NFE_SITUACAOCODIGO, '')), "
-                               "COALESCE(NFE_NFECANCELADA, ''), TRIM(COALESCE(CANCELAMENTO_PROTOCOLO, '')), "
-                               "TRIM(COALESCE(NFE_TRANSMITIDO, '')), TRIM(COALESCE(STATUS, '')), CODIGO, EMISSAO "
-                               "FROM VENDAS WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO_NF "
+                QStringLiteral("SELECT %3 FROM VENDAS WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO_NF "
                                "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL AND ("
                                "TRIM(COALESCE(NFE_SITUACAOCODIGO, '')) IN (%1) OR NFE_NFECANCELADA = 'SIM' "
                                "OR TRIM(COALESCE(CANCELAMENTO_PROTOCOLO, '')) <> '' "
@@ -56,7 +77,7 @@ QList<TNumeroGuardado> Guardados(db::Transaction& ATransacao, int AEmpresa, cons
                                "OR TRIM(COALESCE(NFE_ARQUIVO_REGISTRO, '')) <> '') "
                                "ORDER BY NUMERO_NOTAFISCAL %2")
                     .arg(parametros.join(QStringLiteral(", ")),
-                         AOrdemCrescente ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+                         AOrdemCrescente ? QStringLiteral("ASC") : QStringLiteral("DESC"), kColunasSituacao));
     q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
     q.setString(QStringLiteral("TIPO_NF"), ATipoNF);
     q.setInt(QStringLiteral("INICIAL"), AInicial);
@@ -67,15 +88,7 @@ QList<TNumeroGuardado> Guardados(db::Transaction& ATransacao, int AEmpresa, cons
     for (q.open(); !q.eof(); q.next()) {
         if (!TNumerosGuardados::MesmaSerie(q.field(1).asString(), ASerie))
             continue;
-        TNumeroGuardado g;
-        g.Numero = q.field(0).asInt();
-        g.Situacao = Situacao(q.field(2).asString(), q.field(3).asString().trimmed(), q.field(4).asString(),
-                              q.field(5).asString(), q.field(6).asString());
-        g.Inutilizado = g.Situacao == QLatin1String("inutilizada na SEFAZ");
-        g.Codigo = q.field(2).asString();
-        g.Venda = q.field(7).asInt();
-        g.Emissao = q.field(8).isNull() ? QDate() : q.field(8).asDate();
-        guardados << g;
+        guardados << Ler(q);
     }
     return guardados;
 }
@@ -123,6 +136,18 @@ QList<TNumeroGuardado> TNumerosGuardados::NaFaixa(db::Transaction& ATransacao, i
         if (!g.Inutilizado)
             documentos << g;
     return documentos;
+}
+
+std::optional<TNumeroGuardado> TNumerosGuardados::DaVenda(db::Transaction& ATransacao, int AEmpresa, int AVenda)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA").arg(kColunasSituacao));
+    q.setInt(QStringLiteral("CODIGO"), AVenda);
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return Ler(q);
 }
 
 QString TNumerosGuardados::Descrever(const QString& AModelo, const QList<TNumeroGuardado>& ADocumentos)

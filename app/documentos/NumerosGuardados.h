@@ -29,8 +29,11 @@ struct TNumeroGuardado
     int Venda = 0;     // the row's CODIGO
     QDate Emissao;
     QString Codigo;    // NFE_SITUACAOCODIGO as the row holds it (may be empty)
+    QString Serie;     // as the row names it (may be empty)
     QString Situacao;  // "autorizada pela SEFAZ", "cancelada", "inutilizada na SEFAZ", ...
     bool Inutilizado = false;
+    bool Cancelado = false;
+    bool Denegado = false;
 };
 
 class TNumerosGuardados
@@ -53,6 +56,10 @@ public:
     // and series whose numbers lie from AInicial to AFinal, lowest first.
     static QList<TNumeroGuardado> NaFaixa(db::Transaction& ATransacao, int AEmpresa, const QString& ATipoNF,
                                           const QString& ASerie, int AInicial, int AFinal);
+    // The document of the company's sale AVenda as its row states it, the same rule read for one
+    // row; nothing when the company has no such sale. Situacao speaks of a kept document: a row
+    // that never left (an NF-e being typed) reads as sent and unanswered, and none of the flags.
+    static std::optional<TNumeroGuardado> DaVenda(db::Transaction& ATransacao, int AEmpresa, int AVenda);
     // "a NFC-e nº 7 (venda 12, 01/03/2026), emitida em contingência e ainda não transmitida; ...":
     // the documents named for a refusal.
     static QString Descrever(const QString& AModelo, const QList<TNumeroGuardado>& ADocumentos);

@@ -34,6 +34,20 @@ QFont fonte(int pixels, bool negrito)
     return f;
 }
 
+// A heading longer than its line is written smaller, down to 11 pixels, so that it is read whole;
+// a shorter one keeps its size.
+void CaberNaLinha(QLabel* rotulo, int pixels)
+{
+    QFont f = rotulo->font();
+    for (int tamanho = pixels; tamanho >= 11; --tamanho) {
+        f.setPixelSize(tamanho);
+        if (QFontMetrics(f).horizontalAdvance(rotulo->text()) <= rotulo->width())
+            break;
+    }
+    rotulo->setFont(f);
+    rotulo->setToolTip(rotulo->text());
+}
+
 void pintarFundo(QWidget* widget, const QColor& cor)
 {
     QPalette p = widget->palette();
@@ -231,6 +245,8 @@ void TFrmAvisoSistema::Aplicar()
     setWindowTitle(sTituloJanela);
     lblTitulo->setText(sTituloJanela);
     lblTituloMensagem->setText(sTituloMensagem);
+    CaberNaLinha(lblTitulo, 16);
+    CaberNaLinha(lblTituloMensagem, 16);
     lblMensagem->setText(
         PalavrasQueCabem(chavesAgrupadas(ui::displayText(sMSG)), QFontMetrics(lblMensagem->font()), LarguraMensagem));
 

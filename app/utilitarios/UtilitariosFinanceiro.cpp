@@ -11,6 +11,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -626,6 +627,17 @@ TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao
                                 q.field(3).isNull() ? QString() : q.field(3).asString().trimmed(),
                                 q.field(4).asCurrency().rounded(2), q.field(5).isNull() ? QDate() : q.field(5).asDate()});
         }
+        // The bank's line names what undid the sale: a denied NF-e is no cancelled sale.
+        QString desfeita = QStringLiteral("CANCELADA");
+        if (!titulos.isEmpty()) {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT TRIM(COALESCE(NFE_SITUACAOCODIGO, '')), TRIM(COALESCE(STATUS, '')) "
+                                       "FROM VENDAS WHERE CODIGO = :IDVENDA"));
+            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            q.open();
+            if (!q.eof() && (fiscal::SituacaoDenegada(q.field(0).asString().toInt()) || q.field(1).asString() == u"DENEGADO"))
+                desfeita = QStringLiteral("DENEGADA");
+        }
         // The settlement's own reversal: a debit line of the same amount in the account that
         // received it, with the account's balance, and the title open again.
         for (const Titulo& titulo : titulos) {
@@ -638,9 +650,10 @@ TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao
             p.setString(QStringLiteral("TERMINAL"), SessaoEmpresa().TerminalAtual().NOME);
             p.setInt(QStringLiteral("NUSUARIO"), SessaoUsuario().UsuarioID());
             p.setString(QStringLiteral("HISTORICO_BANCO"),
-                        QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: %1 | VENDA %2 CANCELADA")
+                        QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: %1 | VENDA %2 %3")
                             .arg(titulo.Documento)
-                            .arg(aIDVenda));
+                            .arg(aIDVenda)
+                            .arg(desfeita));
             p.execute();
             // The title stays, cancelled with the sale, with the payment it received on record (the
             // bank lines of its document point at it) and its giving back named.

@@ -74,7 +74,8 @@ TFrmCaixa::TFrmCaixa(QWidget* AOwner)
                                              {"HISTORICO", "Histórico"}, {"VLR_CREDITO", "Receita"},
                                              {"VLR_DEBITO", "Despesas"}});
     grdVendas->setColumns(QryVendasRealizadas, {{"CODIGO", "Venda Nº"}, {"EMISSAO", "Data"}, {"CLIENTE_NOME", "Cliente"},
-                                                {"VENDEDOR_NOME", "Vendedor"}, {"TOTAL_NF", "Valor Total"}});
+                                                {"VENDEDOR_NOME", "Vendedor"}, {"TIPO", "Tipo"},
+                                                {"TOTAL_NF", "Valor Total"}});
     grdItens->setColumns(QryItensVendasRealizadas, {{"ID_PRODUTO", "Código"}, {"DESCRICAO", "Produto"},
                                                     {"QUANTIDADE", "Qtde"}, {"VLR_BRUTO", "Valor Bruto"},
                                                     {"VLR_DESCONTO", "Desconto"}, {"VLR_TOTAL", "Valor Liquido"}});
@@ -119,9 +120,12 @@ QString TFrmCaixa::SqlValores()
 
 QString TFrmCaixa::SqlVendas()
 {
+    // A customer's return (an entry) is listed as one, its value subtracting as the figures count it.
     return QStringLiteral(
         "SELECT CODIGO, ID_CAIXA, EMPRESA, STATUS, EMISSAO, CODIGO_CLIENTE, CLIENTE_NOME, CODIGO_VENDEDOR, VENDEDOR_NOME, "
-        "NOTAFISCAL, SERIE, MODELO, TOTAL_NF, VLR_DESCONTO FROM VIEW_VENDAS WHERE ID_CAIXA = :IDCAIXA AND EMPRESA = "
+        "NOTAFISCAL, SERIE, MODELO, CAST(TRIM(IIF(OPERACAO = 'ENTRADA', 'DEVOLUÇÃO', 'VENDA')) AS VARCHAR(10)) AS TIPO, "
+        "IIF(OPERACAO = 'ENTRADA', -1, 1) * TOTAL_NF AS TOTAL_NF, VLR_DESCONTO FROM VIEW_VENDAS "
+        "WHERE ID_CAIXA = :IDCAIXA AND EMPRESA = "
         ":EMPRESA AND STATUS IN ('FATURADO', 'TRANSMITIDO', 'FECHADO') AND EMISSAO IS NOT NULL ORDER BY CODIGO");
 }
 

@@ -707,9 +707,11 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         auto campo = [&](const char* coluna) { return qTransp.eof() ? QString() : texto(qTransp, coluna).trimmed(); };
         transp.Transporta.CNPJCPF = digitos(campo("CPF_CNPJ"));
         transp.Transporta.IE = digitos(campo("RG_IE"));
-        transp.Transporta.xNome = campo("NOME");
-        transp.Transporta.xEnder = campo("END_ENDERECO");
-        transp.Transporta.xMun = campo("END_CIDADE");
+        // The layout's lengths (60), as the recipient's name: a register's longer text is cut, not
+        // a document refused at validation.
+        transp.Transporta.xNome = campo("NOME").left(60).trimmed();
+        transp.Transporta.xEnder = campo("END_ENDERECO").left(60).trimmed();
+        transp.Transporta.xMun = campo("END_CIDADE").left(60).trimmed();
         transp.Transporta.UF = campo("END_UF");
         TVolCollectionItem& vol = transp.Vol.New();
         vol.qVol = static_cast<int>(valor(qVenda, "FRETE_QUANTIDADE").toDouble());

@@ -33,6 +33,7 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "masterdata/EstoqueController.h"
@@ -209,7 +210,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
     // Only an open NF-e (or one SEFAZ reported as a duplicate) is issued: one authorised, denied or
     // cancelled before is never composed, closed or booked again.
     if (!codigo.isEmpty() && codigo != QLatin1String("1") && codigo != QLatin1String("4")) {
-        app::TSistemaMensagens::Avisar(QStringLiteral("Não é possível alterar NFe Transmitida!"));
+        app::TSistemaMensagens::Avisar(TEdicaoNFe::TextoNaoAlterar(codigo));
         return TResultado::JaTransmitida;
     }
     return Emitir();
@@ -380,7 +381,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
     const TRetornoFaturamento parcelas =
         RecebePagamento() ? TFaturamentoNFe(FBanco).ConferirTotalParcelas(FLinha) : TRetornoFaturamento{};
     if (!parcelas.ok()) {
-        app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);
+        app::TSistemaMensagens::Avisar(parcelas.Mensagem, parcelas.Titulo);
         return TResultado::ParcelasDivergentes;
     }
     if (Texto(FLinha, QStringLiteral("NFE_VALIDADO")) != kSim

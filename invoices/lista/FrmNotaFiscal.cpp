@@ -488,7 +488,7 @@ void TFrmNotaFiscal::btnAlterarClick()
     if (AlterarExigeCaixa(atual->SituacaoCodigo) && !CaixaAberto())
         return;
     if (!PodeAlterarNFe(atual->SituacaoCodigo)) {
-        Mensagem(this, ui::MessageIcon::Warning, TextoNaoAlterar());
+        Mensagem(this, ui::MessageIcon::Warning, TEdicaoNFe::TextoNaoAlterar(atual->SituacaoCodigo));
         return;
     }
     const int codigo = atual->Codigo;

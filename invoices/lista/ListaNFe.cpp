@@ -33,8 +33,6 @@ bool PodeAlterarNFe(const QString& ASituacaoCodigo)
     return c == u"1" || c == u"4" || c == u"7";
 }
 
-QString TextoNaoAlterar() { return QStringLiteral("Não é possível alterar NFe Transmitida!"); }
-
 bool AlterarExigeCaixa(const QString& ASituacaoCodigo)
 {
     return ASituacaoCodigo.trimmed() != u"7";

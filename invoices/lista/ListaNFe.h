@@ -20,7 +20,6 @@ TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba);
 
 // "Alterar" opens the NF-e in the editor only for the codes '1' (open), '4' and '7' (contingency).
 bool PodeAlterarNFe(const QString& ASituacaoCodigo);
-QString TextoNaoAlterar(); // "Não é possível alterar NFe Transmitida!"
 // Whether "Alterar" asks for the user's open shift on this terminal: always, but for a pending
 // contingency NF-e (code '7'). That one was closed when it was issued, its money booked then: it is
 // only sent, shift or no shift, and a denial gives its money back by the reversal rule (out of an

@@ -1,6 +1,8 @@
 #include "invoices/nfce/FrmInutilizarNFCe.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "invoices/nfce/InutilizacaoNFCe.h"
 
 #include <QDate>
@@ -57,7 +59,9 @@ TFrmInutilizarNFCe::TFrmInutilizarNFCe(TInutilizacaoNFCe& AInutilizacao, QWidget
 void TFrmInutilizarNFCe::Propor(const QString& aSerie)
 {
     edtModelo->setText(QStringLiteral("65"));
-    edtSerie->setText(aSerie.trimmed());
+    // Without a row to take it from (an empty list), the company's NFC-e series.
+    const QString serie = aSerie.trimmed();
+    edtSerie->setText(serie.isEmpty() ? app::SessaoEmpresa().DadosEmpresa().NFCE_SERIE.trimmed() : serie);
     edtAno->setText(QString::number(QDate::currentDate().year()));
     edtJustificativa->setText(QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"));
     edtNumInicial->clear();

@@ -18,8 +18,8 @@ class TFrmInutilizarNFCe : public QDialog
 public:
     TFrmInutilizarNFCe(TInutilizacaoNFCe& AInutilizacao, QWidget* parent = nullptr);
 
-    // The proposal of the list: model 65, the selected row's series, this year, the standard
-    // justification, numbers empty.
+    // The proposal of the list: model 65, the selected row's series (the company's NFC-e series
+    // when none is given), this year, the standard justification, numbers empty.
     void Propor(const QString& aSerie);
 
     void OkClick();

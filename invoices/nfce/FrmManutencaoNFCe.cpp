@@ -67,6 +67,7 @@ void PrepararGrade(QTableWidget* AGrade, const QStringList& ATitulos)
     AGrade->setColumnCount(int(ATitulos.size()));
     AGrade->setHorizontalHeaderLabels(ATitulos);
     AGrade->setItemDelegate(new ui::DesenharCelulaGrid(AGrade));
+    AGrade->setTextElideMode(Qt::ElideMiddle); // long names that differ near their end read apart
     AGrade->verticalHeader()->hide();
     AGrade->horizontalHeader()->setStretchLastSection(true);
 }

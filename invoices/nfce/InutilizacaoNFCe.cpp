@@ -70,6 +70,17 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
     if (!final_)
         return false;
 
+    // A reversed range is no range: SEFAZ is not asked, and no check of the kept numbers is made
+    // over it (it would find none).
+    if (*inicial > *final_) {
+        TSistemaMensagens::Atencao(QStringLiteral("A numeração inicial (%1) é maior que a final (%2).\r"
+                                                  "Informe a faixa do menor número para o maior.")
+                                       .arg(*inicial)
+                                       .arg(*final_),
+                                   QStringLiteral("Inutilizar NFC-e"));
+        return false;
+    }
+
     // This form voids NFC-e numbers only: an NF-e's are voided on the NF-e list, whose own checks
     // then apply, and are booked there as NF-e.
     if (*modelo != 65) {
@@ -94,12 +105,14 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
         return false;
     }
 
-    // Disabling numbers cannot be undone at SEFAZ: asked first, as the other SEFAZ operations do.
+    // Disabling numbers cannot be undone at SEFAZ: asked first, as the other SEFAZ operations do,
+    // saying which numbers a range ahead of the counter leaves behind.
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Inutilizar Numeração NFC-e\rTem certeza que deseja INUTILIZAR "
                                                      "a numeração %1 a %2 da série %3?")
-                                          .arg(*inicial)
-                                          .arg(*final_)
-                                          .arg(*serie),
+                                              .arg(*inicial)
+                                              .arg(*final_)
+                                              .arg(*serie)
+                                          + LacunaAntes(empresa, *serie, *inicial),
                                       QStringLiteral("Confirmação")))
         return false;
 
@@ -143,6 +156,32 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
                                     .arg(*serie),
                                 QStringLiteral("Inutilizar NFC-e"));
     return true;
+}
+
+QString TInutilizacaoNFCe::LacunaAntes(int aEmpresa, int aSerie, int aInicial)
+{
+    const auto [serie, contador] = app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT NFCE_SERIE, COALESCE(NFCE_SEQUENCIA, 0) FROM CONFIG_EMPRESAS "
+                                   "WHERE EMPRESA = :EMPRESA"));
+        q.setInt(QStringLiteral("EMPRESA"), aEmpresa);
+        q.open();
+        return q.eof() ? std::pair<QString, int>() : std::pair(q.field(0).asString(), q.field(1).asInt());
+    });
+    // Only the company's series has the counter the voiding moves (to the range's end).
+    if (serie.trimmed().isEmpty() || !app::TNumerosGuardados::MesmaSerie(serie, QString::number(aSerie))
+        || aInicial <= contador + 1)
+        return {};
+    const int primeiro = contador + 1;
+    const int ultimo = aInicial - 1;
+    return QStringLiteral("\r\rA última NFC-e numerada da série %1 é a nº %2: %3 ficará(ão) sem uso e sem "
+                          "inutilização, pois a numeração passará para depois desta faixa. Para inutilizá-los "
+                          "também, comece a faixa em %4.")
+        .arg(aSerie)
+        .arg(contador)
+        .arg(primeiro == ultimo ? QStringLiteral("o número %1").arg(primeiro)
+                                : QStringLiteral("os números %1 a %2").arg(primeiro).arg(ultimo))
+        .arg(primeiro);
 }
 
 QString TInutilizacaoNFCe::DocumentosNaFaixa(int aEmpresa, int aSerie, int aInicial, int aFinal)

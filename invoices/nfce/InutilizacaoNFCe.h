@@ -32,9 +32,11 @@ public:
     TInutilizacaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe);
 
     // "Ok" of the form. A justification under 15 characters and a blank or non-numeric field are
-    // refused with their message before anything is sent; so are a model other than 65 (NF-e
+    // refused with their message before anything is sent; so are a range whose start is above its
+    // end, a model other than 65 (NF-e
     // numbers are voided on the NF-e list) and a range in which a
-    // kept NFC-e of the series holds a number (named in the refusal; nothing changes). Then
+    // kept NFC-e of the series holds a number (named in the refusal; nothing changes). The
+    // confirmation names the numbers a range ahead of the counter leaves unused (LacunaAntes). Then
     // WebServices.Inutiliza with the company's CNPJ; 102 books the numbers (RegistrarInutilizadas),
     // deletes the request's "-inu.xml" file (only for a 41-digit Id) and says which numbers of which
     // series were voided, under "Inutilizar NFC-e" (true: the form closes). SEFAZ's refusal raises
@@ -50,6 +52,10 @@ public:
     void RegistrarInutilizadas(int aSerie, int aInicial, int aFinal);
 
 private:
+    // The numbers a range starting at aInicial leaves behind in words, when the series is the
+    // company's NFC-e series and the range starts past the number after its counter; empty
+    // otherwise.
+    QString LacunaAntes(int aEmpresa, int aSerie, int aInicial);
     // The kept NFC-e of the range in words; empty when none.
     QString DocumentosNaFaixa(int aEmpresa, int aSerie, int aInicial, int aFinal);
 

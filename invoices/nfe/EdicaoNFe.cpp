@@ -21,6 +21,7 @@
 #include "invoices/nfe/LinhaBanco.h"
 #include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -179,6 +180,19 @@ QString TEdicaoNFe::MotivoSomenteLeitura() const
                             "Transmita-a (F3 | Transmitir) para concluí-la com o documento já enviado.");
 }
 
+QString TEdicaoNFe::TextoNaoAlterar(const QString& ASituacaoCodigo)
+{
+    const QString c = ASituacaoCodigo.trimmed();
+    const int codigo = c.toInt();
+    if (fiscal::SituacaoDenegada(codigo))
+        return QStringLiteral("Não é possível alterar NF-e denegada pela SEFAZ: o número fica registrado como denegado.");
+    if (c == QLatin1String("3") || codigo == 101 || codigo == 135 || codigo == 151 || codigo == 155)
+        return QStringLiteral("Não é possível alterar NF-e cancelada!");
+    if (c == QLatin1String("I") || codigo == 102)
+        return QStringLiteral("Não é possível alterar: este número de NF-e foi inutilizado na SEFAZ.");
+    return QStringLiteral("Não é possível alterar NFe Transmitida!");
+}
+
 void TEdicaoNFe::ConferirAlteravel() const
 {
     if (const QString motivo = MotivoSomenteLeitura(); !motivo.isEmpty())
@@ -252,6 +266,12 @@ bool TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 void TEdicaoNFe::GravarVenda()
 {
     ConferirAlteravel();
+    // The NF-e states the packages shipped as a whole number (qVol): a fraction would be written
+    // cut, and the volume labels would count other packages.
+    const Currency volumes = Valor(FVenda, QStringLiteral("FRETE_QUANTIDADE"));
+    if (volumes != volumes.rounded(0))
+        throw core::UserMessageError(QStringLiteral("A quantidade de volumes do transporte (%1) deve ser um número inteiro.")
+                                         .arg(volumes.formatBR(4).remove(QRegularExpression(QStringLiteral(",?0+$")))));
     const db::Row venda = FVenda;
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         FVenda = venda;

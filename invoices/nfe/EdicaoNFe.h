@@ -74,6 +74,9 @@ public:
     // document sent; empty when it can be changed. Every write of a saved NF-e (the row, its
     // items, its totals) is refused with ENFeNaSefaz carrying this text.
     QString MotivoSomenteLeitura() const;
+    // Why an NF-e of that situation code cannot be opened to be changed, by what it is: denied,
+    // cancelled, a voided number, else transmitted ("Não é possível alterar NFe Transmitida!").
+    static QString TextoNaoAlterar(const QString& ASituacaoCodigo);
 
     // The customer's exit: its CPF/CNPJ, whether it is of the company's state, its default CFOP.
     void SairCliente();

@@ -501,6 +501,8 @@ TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, boo
                                                       bool aExigirCartao) const
 {
     using T = TRetornoFaturamento::TTipo;
+    // A refusal that stops the NF-e: shown as a warning under this title by the screens.
+    const QString titulo = QStringLiteral("Pagamento da NF-e");
     const QString tipo = TipoPagamento(aVenda);
     const int venda = Inteiro(aVenda, QStringLiteral("CODIGO"));
     const Currency totalNF = Valor(aVenda, QStringLiteral("TOTAL_NF"));
@@ -508,7 +510,7 @@ TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, boo
     if (EhPrazo(tipo)) {
         const QList<db::Row> parcelas = ParcelasReceber(venda);
         if (parcelas.isEmpty())
-            return aExigirParcelas ? Retorno(T::Informacao, QStringLiteral("Nenhuma parcela encontrada para validação"))
+            return aExigirParcelas ? Retorno(T::Informacao, QStringLiteral("Nenhuma parcela encontrada para validação"), titulo)
                                    : TRetornoFaturamento{};
         Currency soma;
         for (const db::Row& p : parcelas)
@@ -518,18 +520,20 @@ TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, boo
             return Retorno(T::Informacao,
                            QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ %1\r\nTotal NFe: R$ %2\r\n"
                                           "Diferença: R$ %3")
-                               .arg(Decimal(soma), Decimal(totalNF), Decimal(diferenca)));
+                               .arg(Decimal(soma), Decimal(totalNF), Decimal(diferenca)),
+                           titulo);
     } else if (EhCartao(tipo)) {
         const QList<db::Row> grupos = GruposCartao(venda);
         if (grupos.isEmpty())
-            return aExigirCartao ? Retorno(T::Informacao, SemTransacaoCartao) : TRetornoFaturamento{};
+            return aExigirCartao ? Retorno(T::Informacao, SemTransacaoCartao, titulo) : TRetornoFaturamento{};
         const Currency cartao = Valor(grupos.first(), QStringLiteral("VALOR_TOTAL"));
         const Currency diferenca = (cartao - totalNF).abs();
         if (diferenca > tolerancia)
             return Retorno(T::Informacao,
                            QStringLiteral("Divergência no pagamento com cartão:\r\nTotal Cartão: R$ %1\r\n"
                                           "Total NFe: R$ %2\r\nDiferença: R$ %3")
-                               .arg(Decimal(cartao), Decimal(totalNF), Decimal(diferenca)));
+                               .arg(Decimal(cartao), Decimal(totalNF), Decimal(diferenca)),
+                           titulo);
     }
     return {};
 }

@@ -555,7 +555,7 @@ bool TFrmCadNFe::Proximo2()
     if (!Executar(QStringLiteral("Erro ao conferir o pagamento: "), [&] { r = FFaturamento->ValidarPagamento(FEdicao->Venda()); }))
         return false;
     if (!r.ok()) {
-        app::TSistemaMensagens::Informar(r.Mensagem, r.Titulo);
+        app::TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
         FUi->pgcItens->setCurrentWidget(FUi->tsPagamento);
         return false;
     }
@@ -596,7 +596,7 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
         // issued until they are generated.
         const TRetornoFaturamento parcelas = FFaturamento->ConferirTotalParcelas(FEdicao->Venda());
         if (!parcelas.ok()) {
-            app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);
+            app::TSistemaMensagens::Avisar(parcelas.Mensagem, parcelas.Titulo);
             MostrarPagina(1);
             FUi->pgcItens->setCurrentWidget(FUi->tsPagamento);
             AtualizarPagamento();
@@ -729,6 +729,8 @@ void TFrmCadNFe::AdicionarProdutoSelecionado()
     }
     if (r == Resultado::ProdutoJaLancado) {
         app::TSistemaMensagens::Avisar(TEdicaoNFe::TextoDoResultado(r));
+        FUi->edtPesquisa->setFocus();
+        FUi->edtPesquisa->selectAll();
         return;
     }
     FUi->edtPesquisa->clear();
@@ -1077,6 +1079,15 @@ app::TfrmUniversal::TAcaoTecla TFrmCadNFe::AcaoDaTecla(int ATecla, Qt::KeyboardM
         case Qt::Key_F11:
             if (pagamento && FUi->grpCartao->isVisible() && !FSomenteLeitura)
                 return [this] { ExcluirParcelasCartao(); };
+            break;
+        case Qt::Key_Escape:
+            // Esc first gives up the product search typed (a refused product's, say), its list
+            // with it; only the next one leaves the editor.
+            if (FUi->edtPesquisa->isVisible() && !FUi->edtPesquisa->text().isEmpty())
+                return [this] {
+                    FUi->edtPesquisa->clear();
+                    FUi->edtPesquisa->setFocus();
+                };
             break;
         default: break;
         }

@@ -324,9 +324,14 @@ void TFrmBalancoEstoque::LancarContagem()
     if (InformarQuantidade() <= 0)
         return;
     try {
+        const int balanco = FBalanco->IDBalanco();
         if (FBalanco->LancarContagem(produto, QTD) == R::BalancoNaoAberto) {
-            TSistemaMensagens::Atencao(QStringLiteral("Primeiro você deve preencher os Dados Principais do Balanço."),
+            // It was open on this screen: another terminal closed or deleted it meanwhile.
+            TSistemaMensagens::Atencao(QStringLiteral("O balanço nº %1 não está mais aberto: foi fechado ou excluído em "
+                                                      "outro terminal. A contagem não foi lançada.")
+                                           .arg(balanco),
                                        QStringLiteral("ATENÇÃO"));
+            CarregarBalanco();
             return;
         }
     } catch (const std::exception& erro) {

@@ -11,6 +11,34 @@ namespace {
 
 QVariant InteiroOuNulo(int AValor) { return AValor > 0 ? QVariant(AValor) : QVariant(); }
 
+// The texts of a delivery and what their columns of ENTREGAS hold (FCODIGO 60, FNOME 250).
+struct TLimiteTexto
+{
+    TEntregaConfig::TResultado Resultado;
+    QString TEntrega::*Campo;
+    const char* Rotulo;
+    int Maximo;
+};
+
+const TLimiteTexto kLimites[] = {
+    {TEntregaConfig::TResultado::CepLongo, &TEntrega::CEP_ENTREGA, "CEP", 60},
+    {TEntregaConfig::TResultado::EnderecoLongo, &TEntrega::ENDERECO_ENTREGA, "Endereço", 250},
+    {TEntregaConfig::TResultado::BairroLongo, &TEntrega::BAIRRO_ENTREGA, "Bairro", 250},
+    {TEntregaConfig::TResultado::CidadeLonga, &TEntrega::CIDADE_ENTREGA, "Cidade", 250},
+    {TEntregaConfig::TResultado::UFLonga, &TEntrega::UF_ENTREGA, "UF", 60},
+    {TEntregaConfig::TResultado::ReferenciaLonga, &TEntrega::REFERENCIA_ENTREGA, "Ponto de Referência", 250},
+    {TEntregaConfig::TResultado::ContatoLongo, &TEntrega::CONTATO_ENTREGA, "Contato", 250},
+    {TEntregaConfig::TResultado::TelefoneLongo, &TEntrega::TELEFONE_ENTREGA, "Telefone", 60},
+};
+
+const TLimiteTexto* LimiteDe(TEntregaConfig::TResultado AResultado)
+{
+    for (const TLimiteTexto& l : kLimites)
+        if (l.Resultado == AResultado)
+            return &l;
+    return nullptr;
+}
+
 } // namespace
 
 QString TEntregaConfig::TextoDoResultado(TResultado AResultado)
@@ -21,8 +49,21 @@ QString TEntregaConfig::TextoDoResultado(TResultado AResultado)
     case TResultado::SemBairro: return QStringLiteral("Informe o bairro!");
     case TResultado::SemRota: return QStringLiteral("Selecione uma rota de entrega!");
     case TResultado::DataPassada: return QStringLiteral("A data agendada não pode ser anterior a hoje!");
+    default: break;
     }
+    if (const TLimiteTexto* limite = LimiteDe(AResultado))
+        return QStringLiteral("O campo \"%1\" aceita até %2 caracteres.").arg(QString::fromUtf8(limite->Rotulo)).arg(limite->Maximo);
     return {};
+}
+
+QString TEntregaConfig::TextoDoResultado(TResultado AResultado, const TEntrega& AEntrega)
+{
+    if (const TLimiteTexto* limite = LimiteDe(AResultado))
+        return QStringLiteral("O campo \"%1\" aceita até %2 caracteres (tem %3).")
+            .arg(QString::fromUtf8(limite->Rotulo))
+            .arg(limite->Maximo)
+            .arg((AEntrega.*(limite->Campo)).size());
+    return TextoDoResultado(AResultado);
 }
 
 TEntregaConfig::TEntregaConfig(db::Database& ABanco) : FBanco(ABanco) {}
@@ -109,6 +150,9 @@ TEntregaConfig::TResultado TEntregaConfig::Conferir(const TEntrega& AEntrega, co
         return TResultado::SemRota;
     if (AEntrega.Agendada && AEntrega.DATA_AGENDADA < AHoje)
         return TResultado::DataPassada;
+    for (const TLimiteTexto& l : kLimites)
+        if ((AEntrega.*(l.Campo)).size() > l.Maximo)
+            return l.Resultado;
     return TResultado::Ok;
 }
 

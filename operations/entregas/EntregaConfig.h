@@ -44,8 +44,20 @@ public:
         SemBairro,   // "Informe o bairro!"
         SemRota,     // "Selecione uma rota de entrega!"
         DataPassada, // "A data agendada não pode ser anterior a hoje!"
+        // A text longer than its column holds: "O campo \"Telefone\" aceita até 60 caracteres (tem 80).",
+        // the field named by the dialog's caption (CampoLongo).
+        CepLongo,
+        EnderecoLongo,
+        BairroLongo,
+        CidadeLonga,
+        UFLonga,
+        ReferenciaLonga,
+        ContatoLongo,
+        TelefoneLongo,
     };
     static QString TextoDoResultado(TResultado AResultado);
+    // The refusal's words with the field's length, for the results of a text too long.
+    static QString TextoDoResultado(TResultado AResultado, const TEntrega& AEntrega);
 
     explicit TEntregaConfig(db::Database& ABanco);
 
@@ -60,7 +72,8 @@ public:
     int PesquisarRota(const QString& ACep, const QString& ABairro) const;
     // Base + distance × value per km of the route, in four decimals; nullopt-like 0 without a route.
     core::Currency CalcularValor(int ARota) const;
-    // The checks of confirming, in order; today is ref.
+    // The checks of confirming, in order (the texts' lengths against their columns last); today is
+    // ref.
     static TResultado Conferir(const TEntrega& AEntrega, const QDate& AHoje);
     // Checks and writes the row; its CODIGO, or 0 with the result in AResultado.
     int Confirmar(const TEntrega& AEntrega, TResultado& AResultado) const;

@@ -1,5 +1,6 @@
 #include "operations/entregas/FrmEntregaConfig.h"
 
+#include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "operations/entregas/EntregaConfig.h"
 #include "platform/db/Database.h"
@@ -267,17 +268,32 @@ void TfrmEntregaConfig::Confirmar()
     TelaParaEntrega();
     const TEntregaConfig::TResultado conferencia = TEntregaConfig::Conferir(*FEntrega, QDate::currentDate());
     if (conferencia != TEntregaConfig::TResultado::Ok) {
-        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), TEntregaConfig::TextoDoResultado(conferencia));
+        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), TEntregaConfig::TextoDoResultado(conferencia, *FEntrega));
+        using R = TEntregaConfig::TResultado;
         switch (conferencia) {
-        case TEntregaConfig::TResultado::SemEndereco: edtEndereco->setFocus(); break;
-        case TEntregaConfig::TResultado::SemBairro: edtBairro->setFocus(); break;
-        case TEntregaConfig::TResultado::SemRota: cbxRota->setFocus(); break;
+        case R::SemEndereco:
+        case R::EnderecoLongo: edtEndereco->setFocus(); break;
+        case R::SemBairro:
+        case R::BairroLongo: edtBairro->setFocus(); break;
+        case R::SemRota: cbxRota->setFocus(); break;
+        case R::CepLongo: edtCep->setFocus(); break;
+        case R::CidadeLonga: edtCidade->setFocus(); break;
+        case R::UFLonga: edtUF->setFocus(); break;
+        case R::ReferenciaLonga: edtReferencia->setFocus(); break;
+        case R::ContatoLongo: edtContato->setFocus(); break;
+        case R::TelefoneLongo: edtTelefone->setFocus(); break;
         default: dtpData->setFocus(); break;
         }
         return;
     }
     TEntregaConfig::TResultado resultado = TEntregaConfig::TResultado::Ok;
-    FCodigoEntrega = FRegras->Confirmar(*FEntrega, resultado);
+    // A failure of the database is told and the dialog stays open with what was typed.
+    try {
+        FCodigoEntrega = FRegras->Confirmar(*FEntrega, resultado);
+    } catch (const std::exception& erro) {
+        app::TSistemaMensagens::TratarErro(erro, windowTitle());
+        return;
+    }
     FRotaSelecionada = FEntrega->ID_ROTA;
     FValorEntrega = FEntrega->VALOR_ENTREGA;
     TipoEntregaAlterado();

@@ -1,7 +1,9 @@
 #include "operations/etiquetas/ConfigEtiqueta.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 
@@ -174,6 +176,8 @@ void TConfigEtiqueta::Novo()
     e.setValue(QStringLiteral("BARRA_LARGURA"), 2);
     e.setValue(QStringLiteral("BARRA_FINA"), 1);
     FEmEdicao = true;
+    FNova = true;
+    FCodigoNova = 0;
     AbrirCampos();
 }
 
@@ -192,6 +196,8 @@ void TConfigEtiqueta::GravarEtiquetaPendente()
         return;
     const bool nova = FEtiquetas->state() == ui::DataSetState::Insert;
     FEtiquetas->post();
+    if (nova && FNova)
+        FCodigoNova = CodigoEtiqueta();
     if (nova)
         AbrirCampos();
     VoltarAEdicao();
@@ -487,6 +493,8 @@ TConfigEtiqueta::TResultado TConfigEtiqueta::Gravar()
         FEtiquetas->post();
     GravarCampo();
     FEmEdicao = false;
+    FNova = false;
+    FCodigoNova = 0;
     Confirmar();
     return TResultado::Ok;
 }
@@ -498,7 +506,19 @@ void TConfigEtiqueta::Cancelar()
     FEmEdicao = false;
     if (FEtiquetas->isEditing())
         FEtiquetas->cancel();
+    const int nova = FNova ? FCodigoNova : 0;
+    FNova = false;
+    FCodigoNova = 0;
     Confirmar();
+    if (nova > 0) {
+        // Its fields go with it (the key's ON DELETE CASCADE).
+        app::EmTransacaoPropria(FTransacao.database(), [&](db::Transaction& t) {
+            db::Query apagar(t.database(), t, QStringLiteral("DELETE FROM ETIQUETAS WHERE CODIGO = :CODIGO"));
+            apagar.setInt(QStringLiteral("CODIGO"), nova);
+            apagar.execute();
+        });
+        Abrir();
+    }
 }
 
 } // namespace tolv::operations

@@ -101,7 +101,9 @@ public:
 
     // Validates, posts the layout and a pending field, commits the transaction and ends the edit.
     TResultado Gravar();
-    // Drops the pending layout and field edits (posted fields stay), commits and ends the edit.
+    // Drops the pending layout and field edits (posted fields stay), commits and ends the edit. A
+    // layout "Novo" began is not kept: posted meanwhile (by a field, a template, the preview), it
+    // is deleted with its fields.
     void Cancelar();
 
 private:
@@ -117,6 +119,8 @@ private:
     std::unique_ptr<ui::DataSet> FEtiquetas;
     std::unique_ptr<ui::DataSet> FCampos;
     bool FEmEdicao = false;
+    bool FNova = false;    // the layout in edit is the one Novo began, not saved yet
+    int FCodigoNova = 0;   // its code once posted
 };
 
 } // namespace tolv::operations

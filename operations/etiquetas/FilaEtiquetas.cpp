@@ -68,6 +68,9 @@ void TFilaEtiquetas::AbrirFila(int AEmpresa, const QString& ABusca)
         FFila->setParam(QStringLiteral("CODIGO"), ok ? QVariant(codigo) : QVariant()); // NULL matches no row
     }
     FFila->open();
+    // The list is the queue as it was when read: a row queued later (another terminal) is not
+    // fetched into it unseen, and so is never cleared unseen.
+    FFila->fetchAll();
 }
 
 void TFilaEtiquetas::AbrirProdutos(int AEmpresa, const QString& ABusca)
@@ -123,14 +126,36 @@ TFilaEtiquetas::TResultado TFilaEtiquetas::Adicionar(int AEmpresa, const QList<i
     return TResultado::Ok;
 }
 
-void TFilaEtiquetas::Limpar(int AEmpresa)
+QList<int> TFilaEtiquetas::CodigosListados()
 {
+    QList<int> codigos;
+    if (!FFila->isOpen())
+        return codigos;
+    const int coluna = FFila->fieldIndex(QStringLiteral("CODIGO"));
+    for (int r = 0; r < FFila->fetchedRowCount(); ++r)
+        codigos << FFila->value(r, coluna).toInt();
+    return codigos;
+}
+
+TFilaEtiquetas::TLimpeza TFilaEtiquetas::Limpar(int AEmpresa, const QList<int>& ACodigos)
+{
+    TLimpeza limpeza;
     app::EmTransacaoPropria(FTransacao.database(), [&](db::Transaction& ATransacao) {
         db::Query apagar(FTransacao.database(), ATransacao,
-                         QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = :EMPRESA"));
-        apagar.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-        apagar.execute();
+                         QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE CODIGO = :CODIGO AND FK_EMPRESA = :EMPRESA"));
+        for (int codigo : ACodigos) {
+            apagar.setInt(QStringLiteral("CODIGO"), codigo);
+            apagar.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+            apagar.execute();
+            limpeza.Removidas += int(apagar.rowsAffected());
+        }
+        db::Query restantes(FTransacao.database(), ATransacao,
+                            QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = :EMPRESA"));
+        restantes.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+        restantes.open();
+        limpeza.Restantes = restantes.field(0).asInt();
     });
+    return limpeza;
 }
 
 QList<TModeloEtiqueta> TFilaEtiquetas::Modelos()

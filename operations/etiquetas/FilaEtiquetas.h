@@ -49,8 +49,18 @@ public:
     // the company's products leave the "to label" state (ETQ 'NAO'). One transaction; nothing is
     // written when a check fails.
     TResultado Adicionar(int AEmpresa, const QList<int>& AProdutos, const QString& AQuantidade);
-    // Deletes the company's queue.
-    void Limpar(int AEmpresa);
+    // What a clearing did: the rows deleted and the company's rows left in the queue (queued by
+    // another terminal since the list was read, or hidden by its search).
+    struct TLimpeza
+    {
+        int Removidas = 0;
+        int Restantes = 0;
+    };
+    // The codes of the rows the queue list shows now.
+    QList<int> CodigosListados();
+    // Deletes the company's queued rows of those codes, the ones the user saw, in one transaction:
+    // a row queued meanwhile stays.
+    TLimpeza Limpar(int AEmpresa, const QList<int>& ACodigos);
 
     // The label layouts by code, each with its fields in field order.
     QList<TModeloEtiqueta> Modelos();

@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "operations/etiquetas/ImpressaoEtiquetaCaixa.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Presenter.h"
 
@@ -15,7 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace tolv::operations {
 
@@ -54,7 +54,7 @@ QString TFrmEtiquetaCaixa::SqlVolumes()
                           "ELSE 'NÃO INFORMADO' END AS CLIENTE_FONE_FORMATADO, "
                           "'R$ ' || REPLACE(CAST(CAST(R.VLR_TOTAL AS NUMERIC(18,2)) AS VARCHAR(24)), '.', ',') "
                           "AS VLR_TOTAL_FORMATADO "
-                          "FROM VIEW_ROMANEIO R WHERE R.EMPRESA = :EMPRESA AND R.NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL "
+                          "FROM VIEW_ROMANEIO R WHERE R.EMPRESA = :EMPRESA AND R.ROMANEIO = :ROMANEIO "
                           "ORDER BY R.NUMERO_NOTAFISCAL, R.CLIENTE_NOME, R.DATA_EMISSAO")
         .arg(kDdd);
 }
@@ -75,6 +75,7 @@ TFrmEtiquetaCaixa::TFrmEtiquetaCaixa(QWidget* parent) : app::TfrmUniversal(paren
     grdVolumes = new ui::DataGrid(this);
     grdVolumes->setObjectName(QStringLiteral("grdVolumes"));
     grdVolumes->setColumns(FQryRomaneio, {{"NUMERO_NOTAFISCAL", "Nota Fiscal"},
+                                          {"SERIE", "Série"},
                                           {"DATA_EMISSAO", "Data"},
                                           {"CLIENTE_FONE_FORMATADO", "Cliente"},
                                           {"VLR_TOTAL", "Valor da NFe"},
@@ -148,12 +149,12 @@ void TFrmEtiquetaCaixa::FormCreate()
     Abrir(-1);
 }
 
-void TFrmEtiquetaCaixa::Abrir(int ANotaFiscal)
+void TFrmEtiquetaCaixa::Abrir(int AVenda)
 {
     try {
         FQryRomaneio.close();
         FQryRomaneio.setParam(QStringLiteral("EMPRESA"), FEmpresa);
-        FQryRomaneio.setParam(QStringLiteral("NUMERO_NOTAFISCAL"), ANotaFiscal);
+        FQryRomaneio.setParam(QStringLiteral("ROMANEIO"), AVenda);
         FQryRomaneio.open();
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, windowTitle());
@@ -164,15 +165,15 @@ void TFrmEtiquetaCaixa::AtualizarCopias()
 {
     if (FQryRomaneio.currentRow() < 0)
         return;
-    edtCopias->setText(
-        QString::number(std::llround(FQryRomaneio.value(QStringLiteral("TRANSPORTADORA_VOLUME")).toDouble())));
+    edtCopias->setText(QString::number(
+        TFrmImpressaoEtiquetaCaixa::Volumes(FQryRomaneio.value(QStringLiteral("TRANSPORTADORA_VOLUME")))));
 }
 
 void TFrmEtiquetaCaixa::btnProcurarClick()
 {
     try {
         if (edtProcurar->Execute())
-            Abrir(edtProcurar->ResultFieldAsInteger(QStringLiteral("NOTAFISCAL")));
+            Abrir(edtProcurar->ResultFieldAsInteger(QStringLiteral("CODIGO")));
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, windowTitle());
     }
@@ -184,18 +185,12 @@ void TFrmEtiquetaCaixa::btnImprimirClick()
         ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Sem dados para imprimir."));
         return;
     }
-    // A cancelled or denied NF-e ships nothing: no label goes on a package for it.
-    const QString status = FQryRomaneio.value(QStringLiteral("STATUS_ROMANEIO")).toString().trimmed();
-    if (status == u"CANCELADO" || status == u"DENEGADO") {
-        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
-                                QStringLiteral("A NF-e nº %1 está %2: não há volumes a etiquetar.")
-                                    .arg(FQryRomaneio.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt())
-                                    .arg(status == u"CANCELADO" ? QStringLiteral("cancelada") : QStringLiteral("denegada")));
-        return;
-    }
     try {
         TFrmImpressaoEtiquetaCaixa(app::dmConexao().DBConexao(), FEmpresa)
-            .Visualizar(FQryRomaneio.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), edtCopias->text().toInt());
+            .Visualizar(FQryRomaneio.value(QStringLiteral("ROMANEIO")).toInt(), edtCopias->text().toInt());
+    } catch (const core::UserMessageError& recusa) {
+        // A cancelled, denied or voided NF-e: refused in words, no preview.
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), core::messageOf(recusa));
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, windowTitle());
     }

@@ -1,9 +1,10 @@
 #pragma once
 // "Etiqueta de Volumes": finds an NF-e of the selected company through the criteria search
-// ("&Procurar - F8"), lists its shipping rows from VIEW_ROMANEIO with the customer's phone and the
-// total formatted, keeps "Cópias:" at the current row's volume count and prints the volume label
-// ("Imprimir...") in the report preview, whose print starts with that many copies. Esc ("Sair")
-// closes the screen.
+// ("&Procurar - F8"), lists the chosen document's shipping row from VIEW_ROMANEIO (by the sale's
+// code: another series' NF-e of the same number is another document) with its series, the
+// customer's phone and the total formatted, keeps "Cópias:" at its volume count and prints its
+// volume label ("Imprimir...") in the report preview, whose print starts with that many copies; a
+// cancelled, denied or voided NF-e is refused in words. Esc ("Sair") closes the screen.
 #include "app/telas/FrmUniversal.h"
 #include "platform/ui/DataSet.h"
 
@@ -24,13 +25,13 @@ public:
     explicit TFrmEtiquetaCaixa(QWidget* parent = nullptr);
     ~TFrmEtiquetaCaixa() override;
 
-    // The shipping rows of one invoice number of the selected company, with CLIENTE_FONE_FORMATADO
+    // The shipping row of one sale of the selected company, with CLIENTE_FONE_FORMATADO
     // ("(DD) phone", the phone alone without a DDD, else "NÃO INFORMADO") and VLR_TOTAL_FORMATADO
-    // ("R$ " and the total). Parameters :EMPRESA and :NUMERO_NOTAFISCAL.
+    // ("R$ " and the total). Parameters :EMPRESA and :ROMANEIO (the sale's code).
     static QString SqlVolumes();
 
-    // Lists the rows of that invoice number (-1 lists none).
-    void Abrir(int ANotaFiscal);
+    // Lists the shipping row of that sale (-1 lists none).
+    void Abrir(int AVenda);
     void btnProcurarClick();
     void btnImprimirClick();
 

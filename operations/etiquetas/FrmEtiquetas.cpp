@@ -280,10 +280,23 @@ void TFrmEtiquetas::btnLimparClick()
 {
     if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
         return;
+    // The rows the user sees are the ones cleared: a label queued meanwhile (another terminal) or
+    // hidden by the search stays, and the screen says so.
+    QList<int> codigos;
+    if (!Executar(QStringLiteral("ERRO_LIMPAR_ETIQUETAS"), [&] { codigos = FFila->CodigosListados(); }))
+        return;
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza de que deseja limpar a impressão?")))
         return;
-    Executar(QStringLiteral("ERRO_LIMPAR_ETIQUETAS"), [this] { FFila->Limpar(FEmpresa); });
+    TFilaEtiquetas::TLimpeza limpeza;
+    const bool ok = Executar(QStringLiteral("ERRO_LIMPAR_ETIQUETAS"), [&] { limpeza = FFila->Limpar(FEmpresa, codigos); });
     AbrirFila();
+    if (ok && limpeza.Restantes > 0)
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Limpar"),
+                                QStringLiteral("%1 etiqueta(s) listada(s) removida(s) da impressão.\r"
+                                               "%2 etiqueta(s) que não estava(m) na lista (incluída(s) depois, por "
+                                               "outro terminal, ou fora da localização) continua(m) na fila.")
+                                    .arg(limpeza.Removidas)
+                                    .arg(limpeza.Restantes));
 }
 
 void TFrmEtiquetas::CarregarModelos()

@@ -1,6 +1,9 @@
 #include "operations/etiquetas/ImpressaoEtiquetaCaixa.h"
 
+#include "app/banco/TransacaoPropria.h"
+#include "app/documentos/NumerosGuardados.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -18,7 +21,7 @@ namespace {
 
 using TLinha = QHash<QString, QVariant>;
 
-QList<TLinha> Ler(db::Database& ABanco, const QString& ASql, int AEmpresa, int ANotaFiscal = 0)
+QList<TLinha> Ler(db::Database& ABanco, const QString& ASql, int AEmpresa, int AVenda = 0)
 {
     db::TransactionOptions opcoes;
     opcoes.readOnly = true;
@@ -26,8 +29,8 @@ QList<TLinha> Ler(db::Database& ABanco, const QString& ASql, int AEmpresa, int A
     t.start();
     db::Query q(ABanco, t, ASql);
     q.setParam(QStringLiteral("EMPRESA"), AEmpresa);
-    if (ANotaFiscal)
-        q.setParam(QStringLiteral("NUMERO_NOTAFISCAL"), ANotaFiscal);
+    if (AVenda)
+        q.setParam(QStringLiteral("ROMANEIO"), AVenda);
     QList<TLinha> linhas;
     for (q.open(); !q.eof(); q.next()) {
         TLinha l;
@@ -52,22 +55,38 @@ TFrmImpressaoEtiquetaCaixa::TFrmImpressaoEtiquetaCaixa(db::Database& ABanco, int
 {
 }
 
-report::Document TFrmImpressaoEtiquetaCaixa::Preparar(int ANotaFiscal)
+int TFrmImpressaoEtiquetaCaixa::Volumes(const QVariant& AQuantidade)
+{
+    return static_cast<int>(AQuantidade.toDouble());
+}
+
+report::Document TFrmImpressaoEtiquetaCaixa::Preparar(int AVenda)
 {
     using namespace report;
+    const std::optional<app::TNumeroGuardado> documento = app::EmLeituraPropria(
+        FBanco, [&](db::Transaction& t) { return app::TNumerosGuardados::DaVenda(t, FEmpresa, AVenda); });
+    if (documento && (documento->Cancelado || documento->Denegado || documento->Inutilizado))
+        throw core::UserMessageError(QStringLiteral("A NF-e nº %1 da série %2 está %3: não há volumes a etiquetar.")
+                                         .arg(documento->Numero)
+                                         .arg(documento->Serie)
+                                         .arg(documento->Cancelado  ? QStringLiteral("cancelada")
+                                              : documento->Denegado ? QStringLiteral("denegada")
+                                                                    : QStringLiteral("inutilizada")));
     // Rows repeated by the view print one label.
-    const QList<TLinha> volumes =
-        Ler(FBanco,
-            QStringLiteral("SELECT DISTINCT * FROM VIEW_ROMANEIO WHERE EMPRESA = :EMPRESA "
-                           "AND NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL ORDER BY ROMANEIO"),
-            FEmpresa, ANotaFiscal);
+    const QList<TLinha> volumes = Ler(FBanco,
+                                      QStringLiteral("SELECT DISTINCT * FROM VIEW_ROMANEIO WHERE EMPRESA = :EMPRESA "
+                                                     "AND ROMANEIO = :ROMANEIO"),
+                                      FEmpresa, AVenda);
     if (volumes.isEmpty())
-        throw core::InvalidOperation(QStringLiteral("Nota fiscal %1 não encontrada no romaneio.").arg(ANotaFiscal));
+        throw core::InvalidOperation(QStringLiteral("Venda %1 não encontrada no romaneio.").arg(AVenda));
     const TLinha empresa =
         Ler(FBanco, QStringLiteral("SELECT * FROM VIEW_EMPRESA WHERE EMPRESA = :EMPRESA"), FEmpresa).value(0);
 
     Report rel;
-    rel.title = QStringLiteral("Etiqueta de Volumes - Nota Fiscal %1").arg(ANotaFiscal);
+    const QString numero = QStringLiteral("%1 - Série %2")
+                               .arg(volumes.first().value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt())
+                               .arg(Texto(volumes.first(), "SERIE"));
+    rel.title = QStringLiteral("Etiqueta de Volumes - Nota Fiscal ") + numero;
     const double w = rel.printableWidth();
     TextStyle linha;
     linha.font = font(QStringLiteral("Arial"), 16);
@@ -101,14 +120,14 @@ report::Document TFrmImpressaoEtiquetaCaixa::Preparar(int ANotaFiscal)
     destinatario.beforePrint = [=, &nota, &nome, &fone, &endereco, &bairro, &cidade, &cep, &quantidade](Band&, BandContext& ctx) {
         const TLinha& v = volumes[ctx.record];
         ctx.newPage = ctx.record > 0;
-        nota.text = QStringLiteral("Nota Fiscal: ") + QString::number(ANotaFiscal);
+        nota.text = QStringLiteral("Nota Fiscal: ") + numero;
         nome.text = Texto(v, "CLIENTE_NOME");
         fone.text = Texto(v, "CLIENTE_FONE");
         endereco.text = Texto(v, "CLIENTE_ENDERECO");
         bairro.text = Texto(v, "CLIENTE_BAIRRO");
         cidade.text = Texto(v, "CLIENTE_NOMECIDADE") + QStringLiteral("/") + Texto(v, "CLIENTE_UF");
         cep.text = Texto(v, "CLIENTE_CEP");
-        quantidade.text = formatNumberMask(v.value(QStringLiteral("TRANSPORTADORA_VOLUME")).toDouble(), QStringLiteral("#,##0"));
+        quantidade.text = formatNumberMask(Volumes(v.value(QStringLiteral("TRANSPORTADORA_VOLUME"))), QStringLiteral("#,##0"));
     };
 
     // The sender, under every recipient.
@@ -130,11 +149,11 @@ report::Document TFrmImpressaoEtiquetaCaixa::Preparar(int ANotaFiscal)
     return rel.prepare();
 }
 
-void TFrmImpressaoEtiquetaCaixa::Visualizar(int ANotaFiscal, int ACopias)
+void TFrmImpressaoEtiquetaCaixa::Visualizar(int AVenda, int ACopias)
 {
     report::PrintOptions opcoes;
     opcoes.copies = ACopias;
-    report::preview(Preparar(ANotaFiscal), opcoes);
+    report::preview(Preparar(AVenda), opcoes);
 }
 
 } // namespace tolv::operations

@@ -92,6 +92,12 @@ bool EhPizza(TTipoGrafico ATipo)
 
 } // namespace
 
+QString TextoVisivel(const TElementoGrafico& AElemento)
+{
+    const QFontMetricsF medidas(Fonte(AElemento.TamanhoFonte, AElemento.TamanhoFonte > FonteEixo));
+    return medidas.elidedText(AElemento.Texto, Qt::ElideMiddle, AElemento.Area.width() + 1);
+}
+
 QColor CorDeTexto(const QString& ATexto)
 {
     const QString texto = ATexto.trimmed();
@@ -516,10 +522,8 @@ void TGrafico::Desenhar(QPainter& APintor, const QSize& ATamanho) const
         case TTipo::Texto: {
             APintor.setFont(Fonte(e.TamanhoFonte, e.TamanhoFonte > FonteEixo));
             APintor.setPen(e.Cor);
-            const QFontMetricsF medidas(APintor.font());
             // Plain text, elided to its box.
-            APintor.drawText(e.Area, Qt::AlignCenter | Qt::TextSingleLine,
-                             medidas.elidedText(e.Texto, Qt::ElideRight, e.Area.width() + 1));
+            APintor.drawText(e.Area, Qt::AlignCenter | Qt::TextSingleLine, TextoVisivel(e));
             break;
         }
         }

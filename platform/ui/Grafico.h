@@ -67,6 +67,10 @@ struct TElementoGrafico
     int TamanhoFonte = 11;
 };
 
+// A text element as it is drawn: elided in the middle to its box, so that two long labels that
+// differ only near their end (two products' names) still read apart.
+QString TextoVisivel(const TElementoGrafico& AElemento);
+
 class TGrafico : public QWidget
 {
     Q_OBJECT

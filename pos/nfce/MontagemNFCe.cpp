@@ -232,7 +232,9 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         cfg.Geral().setFormaEmissao(TFiscalTipoEmissao::teOffLine);
         ide.tpEmis = TFiscalTipoEmissao::teOffLine;
         ide.dhCont = agora;
-        ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+        // Why the NFC-e leaves in contingency, as the NF-e says it: SEFAZ's service paused, or no
+        // way to reach it.
+        ide.xJust = FParalisada ? QStringLiteral("SERVICO DA SEFAZ EM PARALISACAO") : QStringLiteral("ERRO ACESSO WEBSERVICE");
     } else {
         cfg.Geral().setFormaEmissao(TFiscalTipoEmissao::teNormal);
         ide.tpEmis = TFiscalTipoEmissao::teNormal;

@@ -138,6 +138,13 @@ QString TNFCeService::MensagemDaFalha(bool aTentativasEsgotadas) const
     if (aTentativasEsgotadas)
         texto = QStringLiteral("Após %1 tentativas: ").arg(MaxTentativas) + texto;
     const QString aberta = kConcluirVenda + QStringLiteral(": ela continua aberta com a NFC-e nº %1.").arg(FNumeroAtual);
+    // Numbers SEFAZ already holds (voided elsewhere, or another document's), one after another:
+    // nothing is wrong in the sale, the next closing leaves this one too.
+    if (aTentativasEsgotadas)
+        return texto + QStringLiteral("\rNada precisa ser corrigido: os números tentados já estavam inutilizados ou usados "
+                                      "na SEFAZ, fora desta venda. Conclua a venda de novo (F5): ela continua aberta e "
+                                      "deixa o número %1 pelo seguinte.")
+                           .arg(FNumeroAtual);
     switch (FTipoFalha) {
     case TTipoFalha::Sefaz: return texto + QStringLiteral("\rCorrija o que a SEFAZ apontou e ") + aberta;
     case TTipoFalha::Schema: return texto + QStringLiteral("\rCorrija o cadastro indicado e ") + aberta;
@@ -284,6 +291,14 @@ int TNFCeService::NovoNumero()
     q.setInt(QStringLiteral("CNF"), toolkit::GerarCodigoNumerico(numero));
     q.setInt(QStringLiteral("CODIGO"), FIDVenda);
     q.execute();
+    // The sale's titles and card rows name its NFC-e: the new number, with it.
+    for (const char* tabela : {"FIN_CTARECEBER", "FIN_CARTAO"}) {
+        db::Query titulos(banco, *t,
+                          QStringLiteral("UPDATE %1 SET NOTAFISCAL = :NUMERO WHERE IDVENDA = :CODIGO").arg(QLatin1String(tabela)));
+        titulos.setString(QStringLiteral("NUMERO"), QString::number(numero));
+        titulos.setInt(QStringLiteral("CODIGO"), FIDVenda);
+        titulos.execute();
+    }
     t.Confirmar();
     return numero;
 }
@@ -380,6 +395,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     ConfigurarImpressora();
 
     FContigencia = !app::TUtilitarios::CheckInternet();
+    FParalisada = false;
     if (FContigencia)
         Esperar(QStringLiteral("Modo contingência detectado..."));
     if (FNumeroAtual <= 0) {
@@ -819,6 +835,7 @@ void TNFCeService::EntrarEmContingencia()
                                       .arg(FFalha),
                                   app::TTipoMensagem::tmAviso, true);
     FContigencia = true;
+    FParalisada = true;
     FFalha.clear();
     FTipoFalha = TTipoFalha::Outra;
     Esperar(QStringLiteral("SEFAZ em paralisação: modo contingência..."));

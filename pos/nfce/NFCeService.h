@@ -255,6 +255,7 @@ private:
     std::unique_ptr<TClienteRecord> mCliente;
     TConfigCache FConfigCache;
     bool FContigencia = false;
+    bool FParalisada = false; // the contingency is SEFAZ's paused service (108, 109), not the connection
     int FIDVenda = 0;
     int FNumeroAtual = 0;
     int FCodigoStatus = 0;

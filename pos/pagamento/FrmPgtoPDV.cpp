@@ -93,6 +93,11 @@ void TFrmPgtoPDV::FormShow()
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Fechamento da Venda"));
     }
     FUi->lblAPagar->setText(TTotaisPagamento::Caixa(FTotais.FValorVenda));
+    try {
+        FTotais.FAcrescimo = ajusteFormas(FIDVenda).Acrescimo;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Fechamento da Venda"));
+    }
     AtualizarTotais();
 }
 
@@ -335,8 +340,11 @@ void TFrmPgtoPDV::ReceberPIX()
         return;
     // the code is for the amount typed, which must fit in what remains; a confirmed amount adds
     // to the PIX already received
-    if (valor > FTotais.FValorVenda - FTotais.FRecebido) {
-        TSistemaMensagens::Informar(SemSaldo, titulo);
+    if (const Currency falta = FTotais.FValorVenda - FTotais.FRecebido; valor > falta) {
+        TSistemaMensagens::Informar(QStringLiteral("O PIX de R$ %1 passa o que falta receber (R$ %2): o PIX não dá troco. "
+                                                   "Informe até R$ %2.")
+                                        .arg(valor.rounded(2).formatBR(2), falta.rounded(2).formatBR(2)),
+                                    titulo);
     } else {
         try {
             const QString descricao =
@@ -393,6 +401,7 @@ void TFrmPgtoPDV::SeguirFormas(const TAjusteFormas& aAntes)
     const TAjusteFormas depois = ajusteFormas(FIDVenda);
     FTotais.FValorVenda += depois.Liquido() - aAntes.Liquido();
     FTotais.FValDesconto += depois.Desconto - aAntes.Desconto;
+    FTotais.FAcrescimo = depois.Acrescimo;
     reabrirVenda(FIDVenda); // the module's row as written, so no later post brings the old total back
 }
 

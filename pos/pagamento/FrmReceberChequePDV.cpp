@@ -105,7 +105,9 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
         q.setValue(QStringLiteral("ESPECIE"), TParcelamentoPDV::EspecieCheque);
         q.setValue(QStringLiteral("TIPO"), QStringLiteral("RECEBER"));
         q.setValue(QStringLiteral("QUITADO"), QStringLiteral("NAO"));
-        q.setValue(QStringLiteral("NOTAFISCAL"), QString::number(FIDVenda));
+        // The sale's NFC-e number (none before it has one), not its code.
+        const int numero = CampoVenda(FIDVenda, QStringLiteral("NUMERO_NOTAFISCAL"));
+        q.setValue(QStringLiteral("NOTAFISCAL"), numero > 0 ? QVariant(QString::number(numero)) : QVariant());
         q.setValue(QStringLiteral("IDVENDA"), FIDVenda);
         q.setValue(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
         q.setValue(QStringLiteral("HISTORICO"), TParcelamentoPDV::Historico(FIDVenda));

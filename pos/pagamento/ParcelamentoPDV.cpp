@@ -287,7 +287,11 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
             q.setInt(QStringLiteral("EMPRESA"), empresa());
             q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
             q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
-            q.setString(QStringLiteral("NOTAFISCAL"), QString::number(aIDVenda));
+            // The sale's NFC-e number, as its card rows carry it; none before it has one.
+            if (venda.NotaFiscal.toInt() > 0)
+                q.setString(QStringLiteral("NOTAFISCAL"), venda.NotaFiscal);
+            else
+                q.setNull(QStringLiteral("NOTAFISCAL"));
             q.setCurrency(QStringLiteral("VALOR"), p.Valor);
             q.setInt(QStringLiteral("PARCELA"), p.Numero);
             q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);

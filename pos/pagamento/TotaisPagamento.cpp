@@ -63,6 +63,8 @@ QStringList TTotaisPagamento::Memo() const
     QStringList memo{QString(), QString()};
     if (FValorProdutos > 0)
         memo << linha("          Valor Total: ", FValorProdutos);
+    if (FAcrescimo > 0)
+        memo << linha("   Acréscimo da forma: ", FAcrescimo);
     memo << QString();
     const struct
     {

@@ -21,6 +21,7 @@ struct TTotaisPagamento
     core::Currency FCheque;
     core::Currency FPIX;
     core::Currency FValDesconto; // shown only
+    core::Currency FAcrescimo;   // what the payment forms add to the sale (within FValorVenda), shown only
 
     core::Currency FRecebido; // sum of the species
     core::Currency mReceber;  // still to receive (0 when there is change)
@@ -40,7 +41,8 @@ struct TTotaisPagamento
     TPagamentosVenda Pagamentos() const;
     bool MostrarTroco() const { return FTroco > 0; }
     bool MostrarDesconto() const { return FValDesconto > 0; }
-    // The summary memo: two empty lines, the products value, an empty line, each species above 0
+    // The summary memo: two empty lines, the products value, the forms' surcharge when there is
+    // one (so the products and the amount to pay add up), an empty line, each species above 0
     // under a label 23 characters wide with its amount right-aligned in 8, and a rule of 31 '-'
     // when anything was received.
     QStringList Memo() const;

@@ -73,9 +73,12 @@ void rotular(ui::DataSet& aQuery, std::initializer_list<std::pair<const char*, c
         aQuery.field(QLatin1String(campo)).setLabel(QString::fromUtf8(rotulo));
 }
 
-// The description column takes the grid's free width once the data set has its columns.
+// The description column takes the grid's free width once the data set has its columns; a name
+// longer than it is cut in the middle, so that two products that differ near the end of their
+// names read apart.
 void EsticarDescricao(ui::DataGrid* aGrade, ui::DataSet& aDados, int aColuna)
 {
+    aGrade->setTextElideMode(Qt::ElideMiddle);
     QObject::connect(&aDados, &ui::DataSet::reset, aGrade, [aGrade, aColuna] {
         if (aGrade->model() && aGrade->model()->columnCount() > aColuna)
             aGrade->horizontalHeader()->setSectionResizeMode(aColuna, QHeaderView::Stretch);

@@ -161,6 +161,31 @@ TEST_F(FrmAvisoSistemaTest, BlankHeadingAndMessageGetPlaceholdersAndLongTextsGro
     longo.close();
 }
 
+// A long heading (a screen's whole caption) is written smaller to be read whole, in the bar and
+// over the message; a short one keeps its size.
+TEST_F(FrmAvisoSistemaTest, ALongHeadingIsReadWhole)
+{
+    const QString titulo = QStringLiteral("Contas a Pagar - Baixar Pagamento de Fornecedor");
+    TFrmAvisoSistema longo;
+    longo.sTituloJanela = titulo;
+    longo.sTituloMensagem = titulo;
+    longo.sMSG = "Título já baixado.";
+    longo.sTipo = "OK";
+    longo.show();
+    for (const QLabel* rotulo : {longo.lblTitulo, longo.lblTituloMensagem}) {
+        EXPECT_EQ(rotulo->text(), titulo);
+        EXPECT_LE(QFontMetrics(rotulo->font()).horizontalAdvance(titulo), rotulo->width()) << rotulo->objectName().toStdString();
+    }
+    longo.close();
+
+    TFrmAvisoSistema curto;
+    curto.sTituloMensagem = "Impressão NFC-e";
+    curto.sTipo = "OK";
+    curto.show();
+    EXPECT_EQ(curto.lblTituloMensagem->font().pixelSize(), 16);
+    curto.close();
+}
+
 // The answer Enter gives has the look of the default: with "Não" as the default (the restore
 // question), "Não" stands on the bar's colour and "Sim" is grey; otherwise the other way round.
 TEST_F(FrmAvisoSistemaTest, TheDefaultAnswerLooksDefault)

@@ -136,5 +136,26 @@ TEST_F(FrmCaixaTest, SangriaESuprimentoSemODireitoDizemODireitoAntesDoCaixa)
     EXPECT_TRUE(a[2].endsWith("|Você não tem permissão para fechar o caixa" + pede.arg("Alterar"))) << a[2].toStdString();
 }
 
+// "Vendas Realizadas" lists a customer's return as a return, its value subtracting, beside a sale.
+TEST_F(FrmCaixaTest, AReturnIsListedAsAReturnWithItsValueSubtracting)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    for (const auto& [codigo, operacao] : {std::pair{1, "SAIDA"}, std::pair{2, "ENTRADA"}})
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, EMISSAO, STATUS, OPERACAO, TOTAL_NF) "
+                                "VALUES (:P0, 1, 20, '2026-12-14', 'FATURADO', :P1, 100)"),
+                 {codigo, QString::fromLatin1(operacao)});
+    TFrmCaixa frm;
+    frm.show();
+    frm.BtnVendasRealizaClick();
+    ASSERT_EQ(frm.QryVendasRealizadas.rowCount(), 2);
+    QStringList linhas;
+    for (int i = 0; i < 2; ++i) {
+        frm.QryVendasRealizadas.setCurrentRow(i);
+        linhas << frm.QryVendasRealizadas.value(QStringLiteral("TIPO")).toString() + QLatin1Char('|')
+                      + QString::number(frm.QryVendasRealizadas.value(QStringLiteral("TOTAL_NF")).toDouble());
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("VENDA|100"), QStringLiteral("DEVOLUÇÃO|-100")}));
+}
+
 } // namespace
 } // namespace tolv::test

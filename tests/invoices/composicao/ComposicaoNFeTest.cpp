@@ -487,6 +487,28 @@ TEST_F(ComposicaoNFeTest, SimplesNacionalTotalsFromCsosn900Only)
     EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
 }
 
+// A carrier whose register holds a name of 67 characters and a street of 82 (a company's full
+// name and address): the NF-e carries them cut to the layout's 60, as the recipient's name, and
+// passes the schemas.
+TEST_F(ComposicaoNFeTest, ALongCarrierNameAndStreetAreCutToTheLayout)
+{
+    const QString nome = QStringLiteral("TRANSPORTADORA RODOVIARIA DE CARGAS FRACIONADAS DO SUL DO BRASIL SA");
+    const QString rua = QStringLiteral("RODOVIA GOVERNADOR MARIO COVAS BR-101 KM 210 GALPAO 4 DOCA 12 CONDOMINIO LOGISTICO");
+    ASSERT_EQ(nome.size(), 67);
+    ASSERT_EQ(rua.size(), 82);
+    executar(QStringLiteral("UPDATE CAD_TRANSPORTADORA SET NOME = :P0, END_ENDERECO = :P1 WHERE CODIGO = 5"), {nome, rua});
+    empresa();
+    venda(21, {{"ID_TRANSPORTADORA", 5}, {"FRETE", "0"}, {"FRETE_QUANTIDADE", 1}, {"TOTAL_NF", 100}});
+    item(21, 1);
+    prepararComponente();
+    compor(21);
+    EXPECT_EQ(doc().Transp.Transporta.xNome, nome.left(60).trimmed());
+    EXPECT_EQ(doc().Transp.Transporta.xEnder, rua.left(60).trimmed());
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    ASSERT_NO_THROW(nota.Assinar());
+    EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
+}
+
 TEST_F(ComposicaoNFeTest, FailuresShowTheirTextsAndRaise)
 {
     EXPECT_EQ(falha(999), QStringLiteral("Venda não encontrada!"));

@@ -6,11 +6,13 @@
 // equals its lines (the books check).
 #include "EventosNFeFixture.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/cartao/BaixaCartao.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "invoices/eventos/CancelamentoNFe.h"
+#include "platform/db/Transaction.h"
 #include "support/ConferenciaLivros.h"
 
 #include <QDateTime>
@@ -114,6 +116,21 @@ TEST_F(RecebidoAntesDoCancelamentoTest, APartialSettlementsRemainderIsCancelledW
               QStringLiteral("0"));
     EXPECT_EQ(saldo(), QStringLiteral("800"));
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// The bank's line of an instalment given back names what undid the sale: a cancelled sale as
+// cancelled, a denied NF-e as denied.
+TEST_F(RecebidoAntesDoCancelamentoTest, TheBankLineNamesADeniedSaleAsDenied)
+{
+    pagarNoBanco();
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = :P0"), {kVenda});
+    app::EmTransacaoPropria(banco(), [](db::Transaction& t) { app::DesfazerRecebidoDepoisDaVenda(t, kVenda); });
+    const QString historico = linhas(QStringLiteral("SELECT HISTORICO FROM CONTA_CORRENTE_MOVIMENTO WHERE CTA_CORRENTE = :P0 "
+                                                    "AND DC = 'DEBITO'"),
+                                     {kConta})
+                                  .value(0);
+    EXPECT_TRUE(historico.endsWith(QStringLiteral("| VENDA %1 DENEGADA").arg(kVenda))) << historico.toStdString();
+    EXPECT_EQ(saldo(), QStringLiteral("800"));
 }
 
 TEST_F(RecebidoAntesDoCancelamentoTest, SettledCardInstalmentsStayOnRecordAndTheirReversalsTakeOutWhatTheyHold)

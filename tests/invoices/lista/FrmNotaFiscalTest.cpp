@@ -149,6 +149,19 @@ TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)
     presenter.clear();
     frm->btnAlterarClick();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possível alterar NFe Transmitida!")});
+    // A denied or cancelled NF-e is refused by what it is, not as a transmitted one.
+    frm->SelecionarAba(TAbaNFe::Denegada);
+    ASSERT_FALSE(frm->Linhas().isEmpty());
+    presenter.clear();
+    frm->btnAlterarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possível alterar NF-e denegada pela SEFAZ: o número fica "
+                                                      "registrado como denegado.")});
+    frm->SelecionarAba(TAbaNFe::Cancelada);
+    ASSERT_FALSE(frm->Linhas().isEmpty());
+    presenter.clear();
+    frm->btnAlterarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possível alterar NF-e cancelada!")});
+    frm->SelecionarAba(TAbaNFe::SemValorFiscal);
 
     // With the shift on another terminal, then without an open shift: each refusal headed by the list.
     executar(QStringLiteral("UPDATE CAIXA SET NOME_TERMINAL = 'OUTRO-TERMINAL' WHERE ID = 7"));

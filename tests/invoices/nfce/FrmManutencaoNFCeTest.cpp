@@ -25,6 +25,7 @@
 #include "support/PdfTools.h"
 #include "platform/db/Transaction.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -258,6 +259,29 @@ TEST_F(FrmManutencaoNFCeTest, ItemGridShowsTheQuantitySold)
     EXPECT_EQ(TFrmManutencaoNFCe::TextoQuantidadeItem(3, true), QStringLiteral("3,000"));
 }
 
+// At 1366×768 two items whose long names differ only near their end read apart in the item grid:
+// a name is cut in its middle to the column.
+TEST_F(FrmManutencaoNFCeTest, TwoLongNamesThatDifferAtTheEndReadApartAt1366x768)
+{
+    const QString comeco = QStringLiteral("CAMISETA MANGA LONGA ALGODAO PENTEADO FIO 30.1 GOLA CARECA REFORCADA "
+                                          "TAMANHO GG MODELAGEM TRADICIONAL COR ");
+    vendaOffline();
+    item(30, 2, 1, 50, QStringLiteral("NAO"), comeco + QStringLiteral("AZUL MARINHO"));
+    item(30, 3, 1, 50, QStringLiteral("NAO"), comeco + QStringLiteral("BRANCA"));
+    abrir();
+    form->resize(1366, 768);
+    selecionar(QStringLiteral("456"));
+    QApplication::processEvents();
+    QTableWidget* grade = form->grdItens;
+    ASSERT_EQ(grade->rowCount(), 3);
+    const int largura = grade->columnWidth(2) - 8;
+    ASSERT_LT(largura, grade->fontMetrics().horizontalAdvance(comeco)) << "the names are longer than the column";
+    const QString primeiro =
+        grade->fontMetrics().elidedText(grade->item(1, 2)->text(), grade->textElideMode(), largura);
+    const QString segundo = grade->fontMetrics().elidedText(grade->item(2, 2)->text(), grade->textElideMode(), largura);
+    EXPECT_NE(primeiro, segundo) << primeiro.toStdString() << " | " << segundo.toStdString();
+}
+
 TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
 {
     vendaOffline();
@@ -297,7 +321,7 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
     responder("NfeInutilizacao", respostaInutilizacao(102));
     presenter.answerDialog([](QDialog& d) {
         auto& f = dynamic_cast<invoices::TFrmInutilizarNFCe&>(d);
-        EXPECT_EQ(f.edtSerie->text(), QString());
+        EXPECT_EQ(f.edtSerie->text(), QStringLiteral("1")); // an empty list: the company's NFC-e series
         f.edtSerie->setText(QStringLiteral("2"));
         f.edtNumInicial->setText(QStringLiteral("500"));
         f.edtNumFinal->setText(QStringLiteral("501"));

@@ -3,6 +3,7 @@
 #include "NFCeNotasFixture.h"
 
 #include "app/log/FrmStatus.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/FrmInutilizarNFCe.h"
 #include "invoices/nfce/InutilizacaoNFCe.h"
@@ -258,6 +259,61 @@ TEST_F(InutilizacaoNFCeTest, BlankOrShortFieldsAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(inutilizadas().isEmpty());
 }
 
+// A range whose start is above its end is refused on this computer, in words, before the
+// kept-number check (which would find nothing in it) and before SEFAZ.
+TEST_F(InutilizacaoNFCeTest, AReversedRangeIsRefusedLocally)
+{
+    venda(30, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+               {"NFE_TRANSMITIDO", QStringLiteral("SIM")}});
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    presenter.answer(true);
+    EXPECT_FALSE(inutilizacao->Inutilizar(pedido(QStringLiteral("103"), QStringLiteral("101"))));
+    ASSERT_EQ(caixasNFCe().size(), 1);
+    EXPECT_TRUE(caixasNFCe().first().contains(QStringLiteral("A numeração inicial (103) é maior que a final (101).")))
+        << caixasNFCe().first().toStdString();
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 0);
+    EXPECT_TRUE(inutilizadas().isEmpty());
+}
+
+// A range ahead of the company's counter: the confirmation names the numbers it leaves unused and
+// unvoided; one that starts right after the counter, or of another series, says nothing of it.
+TEST_F(InutilizacaoNFCeTest, ARangeAheadOfTheCounterNamesTheNumbersLeftBehind)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '2', NFCE_SEQUENCIA = 95 WHERE EMPRESA = 1"));
+    const struct
+    {
+        const char* serie;
+        const char* inicial;
+        QString aviso;
+    } casos[] = {
+        {"2", "101",
+         QStringLiteral("A última NFC-e numerada da série 2 é a nº 95: os números 96 a 100 ficará(ão) sem uso e sem "
+                        "inutilização, pois a numeração passará para depois desta faixa. Para inutilizá-los também, "
+                        "comece a faixa em 96.")},
+        {"2", "97",
+         QStringLiteral("A última NFC-e numerada da série 2 é a nº 95: o número 96 ficará(ão) sem uso e sem "
+                        "inutilização, pois a numeração passará para depois desta faixa. Para inutilizá-los também, "
+                        "comece a faixa em 96.")},
+        {"2", "96", QString()},
+        {"3", "101", QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.serie) + "/" + c.inicial);
+        TPedidoInutilizacao p = pedido(QString::fromLatin1(c.inicial), QStringLiteral("103"));
+        p.Serie = QString::fromLatin1(c.serie);
+        presenter.clear();
+        presenter.answer(false);
+        EXPECT_FALSE(inutilizacao->Inutilizar(p));
+        const QString pergunta = caixasNFCe().join('\n');
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("Tem certeza que deseja INUTILIZAR"))) << pergunta.toStdString();
+        if (c.aviso.isEmpty())
+            EXPECT_FALSE(pergunta.contains(QStringLiteral("sem uso"))) << pergunta.toStdString();
+        else
+            EXPECT_TRUE(pergunta.contains(c.aviso)) << pergunta.toStdString();
+    }
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 0);
+}
+
 TEST_F(InutilizacaoNFCeTest, TheFormProposesTheRangeAndClosesOnSuccess)
 {
     responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
@@ -280,6 +336,13 @@ TEST_F(InutilizacaoNFCeTest, TheFormProposesTheRangeAndClosesOnSuccess)
     form.btnOk->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(inutilizadas().size(), 1);
+
+    // An empty list gives no series: the company's NFC-e series is proposed.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '7' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    TFrmInutilizarNFCe vazia(*inutilizacao);
+    vazia.Propor(QString());
+    EXPECT_EQ(vazia.edtSerie->text(), QStringLiteral("7"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "invoices/nfe/TotalItemNFe.h"
 #include "masterdata/precos/ProcessoTabelaPreco.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,28 @@ TEST_F(EdicaoNFeTest, CabecalhoParaNoPrimeiroNomeNaoLocalizadoEDepoisGrava)
     EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "***"), Resultado::Ok);
     ASSERT_TRUE(nfe.Salva());
     EXPECT_EQ(linhas("SELECT CFOP, TIPO_NF FROM VENDAS WHERE CODIGO = :P0", {nfe.Codigo()}), QStringList{"5102|NFE"});
+}
+
+// The NF-e counts its packages in whole numbers (qVol): 2,6 volumes is refused in words and not
+// written; 3 is.
+TEST_F(EdicaoNFeTest, VolumesDoTransporteSaoInteiros)
+{
+    TEdicaoNFe nfe(banco());
+    nfe.Venda().insert("ID_CLIENTE", 10);
+    ASSERT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "***"), Resultado::Ok);
+    nfe.Venda().insert("FRETE_QUANTIDADE", 2.6);
+    try {
+        nfe.GravarVenda();
+        ADD_FAILURE() << "2,6 volumes recorded";
+    } catch (const core::UserMessageError& e) {
+        EXPECT_EQ(core::messageOf(e), "A quantidade de volumes do transporte (2,6) deve ser um número inteiro.");
+    }
+    EXPECT_EQ(linhas("SELECT CAST(FRETE_QUANTIDADE AS INTEGER) FROM VENDAS WHERE CODIGO = :P0", {nfe.Codigo()}),
+              QStringList{"0"});
+    nfe.Venda().insert("FRETE_QUANTIDADE", 3.0);
+    nfe.GravarVenda();
+    EXPECT_EQ(linhas("SELECT CAST(FRETE_QUANTIDADE AS INTEGER) FROM VENDAS WHERE CODIGO = :P0", {nfe.Codigo()}),
+              QStringList{"3"});
 }
 
 TEST_F(EdicaoNFeTest, SaidaDoClienteTrazDocumentoEstadoECFOP)

@@ -134,7 +134,11 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
     QTest::keyClicks(pesquisa, "1001");
     QTest::keyClick(pesquisa, Qt::Key_Return);
     EXPECT_TRUE(avisou("Produto já lançado nesta NF-e."));
-    pesquisa->clear();
+    // Esc then gives up the search typed, not the NF-e being edited.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frm, Qt::Key_Escape);
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_TRUE(pesquisa->text().isEmpty());
+    EXPECT_FALSE(filho<QTableWidget>(frm, "grdPesquisa")->isVisible());
 
     // Delete removes the current item at once; the rest is renumbered.
     itens->setCurrentCell(1, 0);

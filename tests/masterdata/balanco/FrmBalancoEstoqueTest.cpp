@@ -230,6 +230,24 @@ TEST_F(FrmBalancoEstoqueTest, QuantityBoxCancelledOrWrongWritesNothing)
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("ATENÇÃO|Nenhum produto selecionado!")});
 }
 
+// A count closed by another terminal while open on this screen: an entry typed is refused naming
+// that, not the count's header, and the screen shows the count as it now is.
+TEST_F(FrmBalancoEstoqueTest, AnEntryOnACountClosedElsewhereSaysSo)
+{
+    TBalancoEstoque(banco()).NovoBalanco(QStringLiteral("BASICO"));
+    frm->CarregarBalanco();
+    const int id = frm->Balanco().IDBalanco();
+    executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = :P0"), {id});
+
+    contar(QStringLiteral("Arr"), 0, QStringLiteral("5"));
+    EXPECT_TRUE(itens(id).isEmpty());
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("ATENÇÃO|O balanço nº %1 não está mais aberto: foi fechado ou excluído "
+                                                   "em outro terminal. A contagem não foi lançada.")
+                                        .arg(id)});
+    EXPECT_FALSE(frm->Balanco().BalancoAberto());
+    EXPECT_EQ(pagina(), w<QWidget>("tsConsulta"));
+}
+
 TEST_F(FrmBalancoEstoqueTest, SearchListKeysMoveWithinTheList)
 {
     TBalancoEstoque(banco()).NovoBalanco(QStringLiteral("BASICO"));

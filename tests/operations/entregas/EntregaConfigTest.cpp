@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tolv;
@@ -42,6 +43,43 @@ TEST(EntregaConfigConferencia, ChecagensNaOrdem)
     EXPECT_EQ(TEntregaConfig::Conferir(e, hoje), Resultado::Ok);
     EXPECT_EQ(TEntregaConfig::TextoDoResultado(Resultado::DataPassada),
               QStringLiteral("A data agendada não pode ser anterior a hoje!"));
+}
+
+// Each text longer than its column is refused in words naming the field, after the other checks.
+TEST(EntregaConfigConferencia, TextosMaioresQueAsColunasRecusadosPeloNome)
+{
+    const QDate hoje(2026, 5, 10);
+    TEntrega valida;
+    valida.ENDERECO_ENTREGA = QStringLiteral("RUA A, 1");
+    valida.BAIRRO_ENTREGA = QStringLiteral("CENTRO");
+    valida.ID_ROTA = 3;
+    ASSERT_EQ(TEntregaConfig::Conferir(valida, hoje), Resultado::Ok);
+    struct Caso
+    {
+        QString TEntrega::*campo;
+        int cabe;
+        Resultado resultado;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {&TEntrega::TELEFONE_ENTREGA, 60, Resultado::TelefoneLongo, "O campo \"Telefone\" aceita até 60 caracteres (tem 61)."},
+        {&TEntrega::CEP_ENTREGA, 60, Resultado::CepLongo, "O campo \"CEP\" aceita até 60 caracteres (tem 61)."},
+        {&TEntrega::UF_ENTREGA, 60, Resultado::UFLonga, "O campo \"UF\" aceita até 60 caracteres (tem 61)."},
+        {&TEntrega::CONTATO_ENTREGA, 250, Resultado::ContatoLongo, "O campo \"Contato\" aceita até 250 caracteres (tem 251)."},
+        {&TEntrega::REFERENCIA_ENTREGA, 250, Resultado::ReferenciaLonga,
+         "O campo \"Ponto de Referência\" aceita até 250 caracteres (tem 251)."},
+        {&TEntrega::ENDERECO_ENTREGA, 250, Resultado::EnderecoLongo, "O campo \"Endereço\" aceita até 250 caracteres (tem 251)."},
+        {&TEntrega::BAIRRO_ENTREGA, 250, Resultado::BairroLongo, "O campo \"Bairro\" aceita até 250 caracteres (tem 251)."},
+        {&TEntrega::CIDADE_ENTREGA, 250, Resultado::CidadeLonga, "O campo \"Cidade\" aceita até 250 caracteres (tem 251)."},
+    };
+    for (const Caso& c : casos) {
+        TEntrega e = valida;
+        e.*c.campo = QString(c.cabe, QLatin1Char('9'));
+        EXPECT_EQ(TEntregaConfig::Conferir(e, hoje), Resultado::Ok) << c.texto;
+        e.*c.campo += QLatin1Char('9');
+        EXPECT_EQ(TEntregaConfig::Conferir(e, hoje), c.resultado) << c.texto;
+        EXPECT_EQ(TEntregaConfig::TextoDoResultado(c.resultado, e), QString::fromUtf8(c.texto));
+    }
 }
 
 class EntregaConfigTest : public test::OperacoesFixture
@@ -125,6 +163,36 @@ TEST_F(EntregaConfigTest, DialogoGravaPedidoClienteRotaValorEAgenda)
                                    "HORA_AGENDADA || ';' || TRIM(IIF(DATA_AGENDADA = CURRENT_DATE, 'HOJE', 'OUTRO')) FROM ENTREGAS")),
               QStringLiteral("77;10;3;AGENDADA;15:30:00.0000;HOJE"));
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT VALOR_ENTREGA FROM ENTREGAS")).toDouble(), 15.0);
+}
+
+// An 80-character phone typed in the dialog: F2 refuses it in words, with the focus on it, and
+// records nothing; a database failure on writing is told, and the dialog stays open.
+TEST_F(EntregaConfigTest, DialogoRecusaOQueAsColunasNaoCabemEFalhaDoBancoEDita)
+{
+    operations::TfrmEntregaConfig dialogo;
+    dialogo.FCodigoCliente = 10;
+    dialogo.NovoRegistro();
+    dialogo.CarregarDadosCliente();
+    dialogo.show();
+    dialogo.edtCep->setText(QStringLiteral("80010-000"));
+    dialogo.btnPesquisarRota->click();
+    dialogo.edtTelefone->setText(QString(80, QLatin1Char('4')));
+    QTest::keyClick(&dialogo, Qt::Key_F2);
+    EXPECT_EQ(mensagens().value(0), QStringLiteral("O campo \"Telefone\" aceita até 60 caracteres (tem 80)."));
+    EXPECT_EQ(dialogo.focusWidget(), dialogo.edtTelefone);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ENTREGAS")), QStringLiteral("0"));
+    EXPECT_NE(dialogo.result(), QDialog::Accepted);
+
+    dialogo.edtTelefone->setText(QStringLiteral("41 3333-0000"));
+    executar(QStringLiteral("ALTER TABLE ENTREGAS ADD CONSTRAINT CHK_ENTREGAS_TESTE CHECK (TELEFONE_ENTREGA IS NULL)"));
+    presenter.clear();
+    dialogo.btnConfirmar->click();
+    // Told in the program's error box.
+    const auto caixas = presenter.shown(ui::AutoPresenter::Kind::Dialog);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas.first().className, QStringLiteral("tolv::app::TFrmAvisoSistema"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ENTREGAS")), QStringLiteral("0"));
+    EXPECT_NE(dialogo.result(), QDialog::Accepted);
 }
 
 TEST_F(EntregaConfigTest, EntregaImediataFicaPendenteEBairroSemRotaAvisa)

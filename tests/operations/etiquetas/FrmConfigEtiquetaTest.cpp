@@ -124,15 +124,31 @@ TEST_F(FrmConfigEtiquetaTest, NovoMostraConfiguracoesEGravarVoltaParaALista)
     EXPECT_TRUE(b("btnAlterar")->isEnabled());
 }
 
-TEST_F(FrmConfigEtiquetaTest, CancelarDepoisDeUmTemplateMantemOsCampos)
+// "Novo" then "Cancelar" leaves no layout, even one a template posted with its fields; a saved
+// layout's fields added in "Alterar" stay when its edits are cancelled.
+TEST_F(FrmConfigEtiquetaTest, CancelarUmaNovaNaoDeixaLinhaEOsCamposDeUmaGravadaFicam)
 {
+    QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
+    QTest::mouseClick(b("btnCancelar"), Qt::LeftButton);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETAS")), QStringLiteral("0"));
+
     QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
     frm->actTemplatePadrao->trigger();
     EXPECT_EQ(frm->Config().QryCampos().rowCount(), 4);
     QTest::mouseClick(b("btnCancelar"), Qt::LeftButton);
     EXPECT_EQ(pagina(), QStringLiteral("tsLista"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETAS")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_CAMPOS")), QStringLiteral("0"));
+    EXPECT_EQ(frm->Config().QryEtiquetas().rowCount(), 0);
+
+    QTest::mouseClick(b("btnNovo"), Qt::LeftButton);
+    frm->actTemplateCompacto->trigger();
+    QTest::mouseClick(b("btnGravar"), Qt::LeftButton);
+    QTest::mouseClick(b("btnAlterar"), Qt::LeftButton);
+    frm->actTemplatePadrao->trigger();
+    QTest::mouseClick(b("btnCancelar"), Qt::LeftButton);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETAS")), QStringLiteral("1"));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT DESCRICAO, LINHA, COLUNA, FONTES FROM ETIQUETA_CAMPOS ORDER BY CODIGO")),
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DESCRICAO, LINHA, COLUNA, FONTES FROM ETIQUETA_CAMPOS ORDER BY CODIGO")).mid(2),
               (QStringList{QStringLiteral("CÓDIGO|2|2|2"), QStringLiteral("DESCRIÇÃO|5|2|3"), QStringLiteral("PREÇO|8|2|4"),
                            QStringLiteral("CÓDIGO DE BARRA|12|2|2")}));
 }

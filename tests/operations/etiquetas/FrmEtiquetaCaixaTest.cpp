@@ -3,12 +3,14 @@
 // A4 label read back from its PDF, one page per distinct shipping row.
 #include "operations/OperacoesFixture.h"
 
+#include "app/documentos/NumerosGuardados.h"
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/pesquisa/FrmEstSearchDialog.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "operations/RegistroTelasOperacoes.h"
 #include "operations/etiquetas/FrmEtiquetaCaixa.h"
 #include "operations/etiquetas/ImpressaoEtiquetaCaixa.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
 #include "platform/report/Preview.h"
@@ -134,10 +136,12 @@ TEST_F(FrmEtiquetaCaixaTest, TheListShowsTheInvoiceOfThisCompanyAndCopiesFollowT
     nota(2, 501, 10, 9, 99, 2); // the same number at the other company
     abrirTela();
     EXPECT_EQ(frm->edtCopias->text(), QStringLiteral("1"));
-    frm->Abrir(501);
+    frm->Abrir(2); // the other company's sale
+    EXPECT_EQ(frm->QryRomaneio().rowCount(), 0);
+    frm->Abrir(1);
     ASSERT_EQ(frm->QryRomaneio().rowCount(), 1);
     EXPECT_EQ(frm->QryRomaneio().value(QStringLiteral("VLR_TOTAL_FORMATADO")).toString(), QStringLiteral("R$ 1500,50"));
-    EXPECT_EQ(linhaNaGrade(0), (QStringList{QStringLiteral("501"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), "(41) 3222-1100", "1.500,50", "3", "RAPIDO SUL"}));
+    EXPECT_EQ(linhaNaGrade(0), (QStringList{QStringLiteral("501"), QStringLiteral("1"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), "(41) 3222-1100", "1.500,50", "3", "RAPIDO SUL"}));
     EXPECT_EQ(frm->edtCopias->text(), QStringLiteral("3"));
 
     // Copies take digits only.
@@ -188,7 +192,7 @@ TEST_F(FrmEtiquetaCaixaTest, TheLabelHoldsRecipientAndSenderAndPrintsTheCopiesAs
 {
     nota(1, 501, 10, 3, 1500.5);
     abrirTela();
-    frm->Abrir(501);
+    frm->Abrir(1);
     frm->edtCopias->setText(QStringLiteral("5"));
 
     QTemporaryDir pasta;
@@ -209,7 +213,7 @@ TEST_F(FrmEtiquetaCaixaTest, TheLabelHoldsRecipientAndSenderAndPrintsTheCopiesAs
     EXPECT_EQ(copias, 5);
     const QString texto = test::pdfText(pdf).simplified();
     for (const char* esperado :
-         {"DESTINATÁRIO:", "Nota Fiscal: 501", "MARIA DA SILVA", "3222-1100", "Rua das Flores, 100", "CENTRO",
+         {"DESTINATÁRIO:", "Nota Fiscal: 501 - Série 1", "MARIA DA SILVA", "3222-1100", "Rua das Flores, 100", "CENTRO",
           "CURITIBA/PR", "80010000", "QTDE VOLUMES: 3", "REMETENTE:", "Loja Matriz", "4133330000",
           "Av. Sete de Setembro, 2500", "REBOUCAS", "Curitiba/PR", "80230010"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
@@ -221,27 +225,102 @@ TEST_F(FrmEtiquetaCaixaTest, TheLabelHoldsRecipientAndSenderAndPrintsTheCopiesAs
     EXPECT_EQ(mensagens(), QStringList{"Sem dados para imprimir."});
 }
 
-// A cancelled or denied NF-e ships nothing: its labels are refused in words and no preview opens.
-TEST_F(FrmEtiquetaCaixaTest, NoLabelsForACancelledOrDeniedNFe)
+// A cancelled, denied or voided NF-e ships nothing: its labels are refused in words, with the
+// document's series, and no preview opens; a number voided at SEFAZ is booked as the voiding books it.
+TEST_F(FrmEtiquetaCaixaTest, NoLabelsForACancelledDeniedOrVoidedNFe)
 {
     nota(1, 601, 10, 2, 100);
     nota(2, 602, 10, 2, 100);
+    nota(3, 603, 10, 2, 100, 1, QStringLiteral("NFE"), QStringLiteral("2"));
+    nota(4, 604, 10, 2, 100);
     executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO', OPERACAO = 'CANCELADO' WHERE CODIGO = 1"));
     executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'DENEGADO' WHERE CODIGO = 2"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 3"));
+    {
+        db::Transaction t(banco());
+        t.start();
+        app::TNumerosGuardados::RegistrarInutilizados(t, 1, 55, QStringLiteral("1"), 604, 604);
+        t.commit();
+    }
     abrirTela();
     int previas = 0;
     presenter.answerDialog([&](QDialog&) {
         ++previas;
         return int(QDialog::Rejected);
     });
-    for (const auto& [numero, texto] : {std::pair{601, "A NF-e nº 601 está cancelada: não há volumes a etiquetar."},
-                                        std::pair{602, "A NF-e nº 602 está denegada: não há volumes a etiquetar."}}) {
-        frm->Abrir(numero);
+    for (const auto& [venda, texto] :
+         {std::pair{1, "A NF-e nº 601 da série 1 está cancelada: não há volumes a etiquetar."},
+          std::pair{2, "A NF-e nº 602 da série 1 está denegada: não há volumes a etiquetar."},
+          std::pair{3, "A NF-e nº 603 da série 2 está denegada: não há volumes a etiquetar."},
+          std::pair{4, "A NF-e nº 604 da série 1 está inutilizada: não há volumes a etiquetar."}}) {
+        frm->Abrir(venda);
+        ASSERT_EQ(frm->QryRomaneio().rowCount(), 1) << venda;
         presenter.clear();
         frm->btnImprimir->click();
         EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(texto)});
     }
     EXPECT_EQ(previas, 0);
+}
+
+// Two series holding one number are two documents: the label chosen is of the one chosen, with its
+// series, at its own copies; the other's cancellation does not reach it.
+TEST_F(FrmEtiquetaCaixaTest, TheLabelIsOfTheDocumentChosenAmongSeriesOfOneNumber)
+{
+    nota(1, 801, 10, 3, 100);
+    nota(2, 801, 10, 7, 100, 1, QStringLiteral("NFE"), QStringLiteral("2"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100', NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 1"));
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO', NFE_SITUACAOCODIGO = '3', NFE_NFECANCELADA = 'SIM' "
+                            "WHERE CODIGO = 2"));
+    abrirTela();
+    frm->Abrir(1);
+    ASSERT_EQ(frm->QryRomaneio().rowCount(), 1);
+    EXPECT_EQ(frm->edtCopias->text(), QStringLiteral("3"));
+
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("etiqueta.pdf"));
+    int paginas = 0, copias = 0;
+    report::ScopedPrinterHook impressora([&](const report::Document&, const report::PrintOptions& o) { copias = o.copies; });
+    presenter.answerDialog([&](QDialog& d) {
+        if (auto* previa = qobject_cast<report::PreviewDialog*>(&d)) {
+            paginas = previa->pageCount();
+            report::writePdf(previa->document(), pdf);
+            previa->printDocument();
+        }
+        return int(QDialog::Rejected);
+    });
+    frm->btnImprimir->click();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(copias, 3);
+    const QString texto = test::pdfText(pdf).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nota Fiscal: 801 - Série 1"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("QTDE VOLUMES: 3"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Série 2"))) << texto.toStdString();
+
+    // The other series' document, chosen, is the cancelled one.
+    frm->Abrir(2);
+    presenter.clear();
+    frm->btnImprimir->click();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A NF-e nº 801 da série 2 está cancelada: não há volumes a etiquetar.")});
+}
+
+// Volumes are whole: a count of 2,6 stored by an earlier version is labelled and copied as the
+// NF-e states it (qVol 2), and the NF-e editor refuses to record one.
+TEST_F(FrmEtiquetaCaixaTest, VolumesAreWholeAsTheNFeStatesThem)
+{
+    nota(1, 901, 10, 2.6, 100);
+    abrirTela();
+    frm->Abrir(1);
+    EXPECT_EQ(frm->edtCopias->text(), QStringLiteral("2"));
+    TFrmImpressaoEtiquetaCaixa etiqueta(banco(), 1);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("etiqueta.pdf"));
+    report::writePdf(etiqueta.Preparar(1), pdf);
+    const QString texto = test::pdfText(pdf).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("QTDE VOLUMES: 2"))) << texto.toStdString();
+    EXPECT_EQ(TFrmImpressaoEtiquetaCaixa::Volumes(2.6), 2);
+    EXPECT_EQ(TFrmImpressaoEtiquetaCaixa::Volumes(3.0), 3);
+    EXPECT_EQ(TFrmImpressaoEtiquetaCaixa::Volumes(QVariant()), 0);
 }
 
 TEST_F(FrmEtiquetaCaixaTest, RepeatedShippingRowsPrintOneLabelAndDistinctOnesOneEach)
@@ -261,12 +340,13 @@ TEST_F(FrmEtiquetaCaixaTest, RepeatedShippingRowsPrintOneLabelAndDistinctOnesOne
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VIEW_ROMANEIO WHERE NUMERO_NOTAFISCAL = 501")), QStringLiteral("2"));
 
     TFrmImpressaoEtiquetaCaixa etiqueta(banco(), 1);
-    EXPECT_EQ(etiqueta.Preparar(501).pageCount(), 1);
+    EXPECT_EQ(etiqueta.Preparar(1).pageCount(), 1);
 
-    // Another series with the same number is another shipment: a label of its own.
+    // Another series with the same number is another shipment: a label of its own, not a page of
+    // the first's.
     nota(2, 501, 10, 2, 80, 1, QStringLiteral("NFE"), QStringLiteral("2"));
-    const report::Document duas = etiqueta.Preparar(501);
-    ASSERT_EQ(duas.pageCount(), 2);
+    EXPECT_EQ(etiqueta.Preparar(1).pageCount(), 1);
+    EXPECT_EQ(etiqueta.Preparar(2).pageCount(), 1);
 
     EXPECT_THROW(etiqueta.Preparar(999), std::exception);
 }

@@ -528,6 +528,42 @@ TEST_F(FrmEtiquetasTest, ClearingAndAddingTouchOnlyTheSelectedCompany)
     EXPECT_EQ(frm->Fila().QryFila().rowCount(), 0);
 }
 
+// "Limpar" deletes the rows the list shows: a label another terminal queued after the list was
+// read, and one the search hides, stay in the queue and the screen says so.
+TEST_F(FrmEtiquetasTest, ClearingKeepsWhatTheListDidNotShow)
+{
+    enfileirar(10, 3);
+    frm->AbrirFila();
+    ASSERT_EQ(frm->Fila().QryFila().rowCount(), 3);
+    enfileirar(10, 1); // another terminal, meanwhile
+    const QString nova = valor(QStringLiteral("SELECT MAX(CODIGO) FROM ETIQUETA_IMPRESSAO"));
+
+    presenter.answer(true);
+    QTest::mouseClick(frm->btnLimpar, Qt::LeftButton);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO FROM ETIQUETA_IMPRESSAO")), QStringList{nova});
+    EXPECT_EQ(frm->Fila().QryFila().rowCount(), 1);
+    EXPECT_EQ(mensagens().value(0), QStringLiteral("3 etiqueta(s) listada(s) removida(s) da impressão.\r"
+                                                   "1 etiqueta(s) que não estava(m) na lista (incluída(s) depois, por "
+                                                   "outro terminal, ou fora da localização) continua(m) na fila."));
+
+    // Searched for one code: only that row goes.
+    enfileirar(10, 1);
+    frm->edtLocalizarFila->setText(nova);
+    presenter.clear();
+    presenter.answer(true);
+    QTest::mouseClick(frm->btnLimpar, Qt::LeftButton);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE CODIGO = ") + nova), 0);
+
+    // Everything listed, nothing left: no word beyond the question.
+    frm->edtLocalizarFila->clear();
+    presenter.clear();
+    presenter.answer(true);
+    QTest::mouseClick(frm->btnLimpar, Qt::LeftButton);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 0);
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(FrmEtiquetasTest, QueueSearchFindsACodeAndIgnoresText)
 {
     enfileirar(10, 3);

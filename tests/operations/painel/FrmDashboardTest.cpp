@@ -114,6 +114,30 @@ TEST_F(FrmDashboardTest, PageShowsTheCardsBoxesAndChartsOfTheCompany)
     EXPECT_FALSE(tela.grab().isNull());
 }
 
+// Two best sellers whose long names differ only at their end read apart on the chart as a
+// 1366×768 screen lays it out.
+TEST_F(FrmDashboardTest, TwoLongNamesThatDifferAtTheEndReadApart)
+{
+    const QString comeco = QStringLiteral("CAMISETA MANGA LONGA ALGODAO PENTEADO GOLA CARECA TAMANHO GG ");
+    produto(3, 1, comeco + QStringLiteral("AZUL MARINHO"));
+    produto(4, 1, comeco + QStringLiteral("BRANCA"));
+    item(1, 3, 3, 9);
+    item(1, 4, 4, 8);
+    TFrmDashboard tela;
+    tela.resize(1366, 768);
+    tela.show();
+    QApplication::processEvents();
+    const ui::TGrafico* grafico = tela.ProdutosMaisVendidos();
+    QStringList vistos;
+    for (const auto& e : grafico->Compor(grafico->size()))
+        if (e.Tipo == ui::TElementoGrafico::TTipo::Texto && e.Texto.startsWith(comeco))
+            vistos << ui::TextoVisivel(e);
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_NE(vistos[0], vistos[1]);
+    EXPECT_TRUE(vistos[0].endsWith(QStringLiteral("MARINHO")) || vistos[1].endsWith(QStringLiteral("MARINHO")))
+        << vistos.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(FrmDashboardTest, ReturningToTheTabReloadsEveryFigure)
 {
     app::RegistroTelas().Limpar();

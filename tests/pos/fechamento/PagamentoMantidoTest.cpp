@@ -199,6 +199,9 @@ TEST_F(PagamentoMantidoTest, ACreditCardFormsSurchargeIsTheSalesAndGivesNoChange
         QTest::keyClick(&t, Qt::Key_F3);
         EXPECT_EQ(emTela(t, "lblAPagar"), QStringLiteral("R$ 46,53"));
         EXPECT_EQ(emTela(t, "lblRecebido"), QStringLiteral("R$ 46,53"));
+        // The summary says what makes the products' 42,30 into the 46,53 to pay.
+        EXPECT_TRUE(t.Totais().Memo().contains(QStringLiteral("   Acréscimo da forma:     4,23")))
+            << t.Totais().Memo().join('\n').toStdString();
         EXPECT_EQ(t.Totais().FTroco, Currency());
         QTest::keyClick(&t, Qt::Key_F5);
     });

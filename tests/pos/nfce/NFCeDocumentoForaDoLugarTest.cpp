@@ -465,6 +465,8 @@ TEST_P(NFCeServicoParalisadoTest, ContingenciaComoNaQuedaDaConexao)
     EXPECT_TRUE(ArquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
     ASSERT_EQ(impressora.impressos, 1);
     EXPECT_EQ(impressora.tpEmis.last(), int(fiscal::TFiscalTipoEmissao::teOffLine));
+    // Justified by what happened, as the NF-e is.
+    EXPECT_EQ(impressora.xJust.last(), QStringLiteral("SERVICO DA SEFAZ EM PARALISACAO"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codigos, NFCeServicoParalisadoTest, ::testing::Values(108, 109));

@@ -204,7 +204,9 @@ TEST_F(PagamentoPixTest, TwoPixPaymentsAddUpAndEachCodeIsForItsAmount)
     responderValor(QStringLiteral("80"));
     presenter.clear();
     QTest::keyClick(tela.get(), Qt::Key_F7);
-    EXPECT_EQ(avisos().filter(QStringLiteral("Gerar Recebimento PIX|Não há saldo para receber")).size(), 1);
+    EXPECT_EQ(avisos().filter(QStringLiteral("Gerar Recebimento PIX|O PIX de R$ 80,00 passa o que falta receber "
+                                             "(R$ 70,00): o PIX não dá troco. Informe até R$ 70,00.")).size(),
+              1) << avisos().join('\n').toStdString();
     EXPECT_TRUE(avisos().filter(QStringLiteral("insuficiente")).isEmpty()) << avisos().join('\n').toStdString();
     EXPECT_EQ(tela->Totais().FPIX, Currency(30));
 

@@ -91,7 +91,7 @@ TEST_F(ParcelamentoPDVTest, StoreCreditTitlesAreAllOwedTheDayOnesCashTakenWithTh
                   .value(0),
               QStringLiteral("0|100|01/01/1900|CAIXA"));
     EXPECT_EQ(titulos("ESPECIE, TIPO, NOTAFISCAL, FORMA_PAGTO, CLIENTE, VENDEDOR, DATA, EMPRESA").value(0),
-              QStringLiteral("CREDITOLOJA|RECEBER|500|10|1|3|25/03/2026|1"));
+              QStringLiteral("CREDITOLOJA|RECEBER|77|10|1|3|25/03/2026|1")); // the NFC-e's number, not the sale's code
     EXPECT_EQ(TParcelamentoPDV::TotalCrediario(Venda), Currency(300));
     EXPECT_EQ(TParcelamentoPDV::EntradaCrediario(Venda), Currency(100));
 

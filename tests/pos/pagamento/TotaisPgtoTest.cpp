@@ -101,6 +101,12 @@ TEST(TotaisPgto, MemoLinesLineUp)
     t.ZerarPagamentos();
     EXPECT_EQ(t.FRecebido, Currency(0));
     EXPECT_EQ(t.Memo(), QStringList({QString(), QString(), QStringLiteral("          Valor Total:   100,00"), QString()}));
+
+    // A form that adds to the sale: its line under the products, so they and "A PAGAR" add up.
+    t.FValorVenda = 110;
+    t.FAcrescimo = 10;
+    EXPECT_EQ(t.Memo(), QStringList({QString(), QString(), QStringLiteral("          Valor Total:   100,00"),
+                                     QStringLiteral("   Acréscimo da forma:    10,00"), QString()}));
 }
 
 } // namespace
