@@ -383,7 +383,9 @@ TEST_F(ConclusaoVendaTest, CrediarioQueComecaHojeRecebeAPrimeiraParcelaNaGaveta)
                                     "ORDER BY CODIGO"),
                      {vendida}),
               (QStringList{QStringLiteral("DINHEIRO|10|SIM"), QStringLiteral("PRAZO|10|SIM")}));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {vendida}), "0");
+    // the instalment paid at the counter kept cancelled with its payment on record, the other gone
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(QUITADO) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {vendida}),
+              "CENCELADO");
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
