@@ -159,7 +159,9 @@ public:
     // database (app::TSessaoEmpresa::RecarregarEmpresa), so a value saved on another terminal holds
     // at once: the certificate (its back end NFE_SSL_TIPO, serial number and file, loaded again only
     // when one of them changed), the CSC id, the QR-code version, the environment, the state, the
-    // TLS, then the secrets (AtualizarSegredos). Raises the database's or the reader's error.
+    // TLS, then the secrets (AtualizarSegredos), read again only when the company's row was read
+    // anew since they were last read or the certificate changed. Raises the database's or the
+    // reader's error.
     void AtualizarConfiguracaoFiscal();
     // The certificate password and the CSC read again from the database, as they are now (a value
     // changed on another terminal is used at once). Raises the reader's error in words, with the
