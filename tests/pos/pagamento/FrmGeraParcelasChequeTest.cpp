@@ -161,7 +161,7 @@ TEST_F(FrmReceberChequePDVTest, ChequesAboveTheRemainderAreRefused)
                                     "WHERE IDVENDA = :P0 ORDER BY CODIGO"),
                      {Venda})
                   .value(0),
-              QStringLiteral("CHEQUE|NAO|1|500|ORIGEM: NFC-e | CÓDIGO DA VENDA: 500"));
+              QStringLiteral("CHEQUE|NAO|1|77|ORIGEM: NFC-e | CÓDIGO DA VENDA: 500"));
 
     // the second cheque corrected
     ASSERT_TRUE(dialogo.QryCheques().locate(QStringLiteral("DOCUMENTO"), QStringLiteral("50")));
