@@ -8,6 +8,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -176,6 +177,71 @@ bool TRegistraPgtPDV::Registrar(db::Transaction& ATransacao)
     return true;
 }
 
+QString TDestinoPagamentos::Texto() const
+{
+    const auto nome = [this](int ACaixa) {
+        return QStringLiteral("caixa nº %1 (terminal %2)").arg(ACaixa).arg(Terminal);
+    };
+    if (CaixaDaVenda <= 0 && Caixa <= 0)
+        return QStringLiteral("A venda não tem caixa: nenhum pagamento foi registrado.");
+    if (Caixa <= 0)
+        return QStringLiteral("O caixa nº %1 da venda já foi fechado e não há caixa aberto no terminal %2: os pagamentos "
+                              "da venda serão registrados no caixa aberto na próxima abertura do PDV do terminal %2.")
+            .arg(CaixaDaVenda)
+            .arg(Terminal);
+    if (!Agora)
+        return QStringLiteral("Os pagamentos da venda já estavam registrados no %1.").arg(nome(Caixa));
+    if (Caixa != CaixaDaVenda && CaixaDaVenda > 0)
+        return QStringLiteral("O caixa nº %1 da venda já foi fechado: os pagamentos da venda foram registrados no %2.")
+            .arg(CaixaDaVenda)
+            .arg(nome(Caixa));
+    return QStringLiteral("Os pagamentos da venda foram registrados no %1.").arg(nome(Caixa));
+}
+
+TDestinoPagamentos TRegistraPgtPDV::RegistrarConcluida(db::Transaction& ATransacao, const TContextoCaixa& AContexto)
+{
+    const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
+    TDestinoPagamentos destino;
+    destino.CaixaDaVenda = venda.Caixa;
+    destino.Recebido = venda.Dinheiro + venda.Debito + venda.Credito + venda.Prazo + venda.Cheque + venda.PIX > Currency();
+    if (venda.Caixa <= 0)
+        return destino; // a sale of no shift: no drawer took its money
+    {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT COALESCE(V.NOME_TERMINAL, C.NOME_TERMINAL) FROM VENDAS V LEFT JOIN CAIXA C "
+                                   "ON C.ID = V.ID_CAIXA WHERE V.CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+        q.open();
+        destino.Terminal = q.eof() || q.field(0).isNull() ? AContexto.Terminal : q.field(0).asString().trimmed();
+    }
+    // The drawer that took the money: the sale's shift, else one open now on the sale's terminal.
+    TContextoCaixa contexto = AContexto;
+    contexto.Terminal = destino.Terminal;
+    const int caixa = TGavetaCaixa::CaixaQueRecebe(ATransacao, venda.Caixa, contexto);
+    if (PagamentosRegistrados(ATransacao, FIDVenda)) {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :VENDA ORDER BY ID_CAIXA"));
+        q.setInt(QStringLiteral("VENDA"), FIDVenda);
+        q.open();
+        destino.Caixa = q.eof() ? venda.Caixa : q.field(0).asInt();
+        return destino;
+    }
+    if (caixa <= 0)
+        return destino; // owed: the next opening on the sale's terminal books them
+    if (caixa != venda.Caixa) {
+        // The sale joins the shift that holds its payments, so each shift's documents and lines agree.
+        db::Query q(ATransacao.database(), ATransacao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CAIXA"), caixa);
+        q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+        q.execute();
+    }
+    RegistrarCaixa(ATransacao);
+    RegistrarPIX(ATransacao);
+    destino.Caixa = caixa;
+    destino.Agora = true;
+    return destino;
+}
+
 bool TRegistraPgtPDV::PagamentosRegistrados(db::Transaction& ATransacao, int AIDVenda)
 {
     db::Query q(ATransacao.database(), ATransacao,
@@ -223,7 +289,8 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
     const QList<int> vendas = app::EmLeituraPropria(banco, [](db::Transaction& t) {
         db::Query q(t.database(), t,
                     QStringLiteral("SELECT V.CODIGO FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
-                                   "WHERE V.NOME_TERMINAL = :TERMINAL AND C.STATUS = 'ABERTO' AND V.VALORRECEBIDO > 0 "
+                                   "WHERE V.NOME_TERMINAL = :TERMINAL AND V.VALORRECEBIDO > 0 "
+                                   "AND (C.STATUS = 'ABERTO' OR COALESCE(V.PDV_SEPARADA, 'NAO') = 'SIM') "
                                    "AND V.STATUS IN (:S0, :S1, :S2, :S3) "
                                    "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
                                    "ORDER BY V.CODIGO"));
@@ -237,17 +304,20 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
         return codigos;
     });
     int registradas = 0;
+    const TContextoCaixa contexto = TContextoCaixa::DaSessao();
     for (int codigo : vendas) {
         FIDVenda = codigo;
         try {
-            bool registrada = false;
-            EmTransacaoDeDinheiro(banco, [this, &registrada](db::Transaction& t) { registrada = Registrar(t); });
-            if (!registrada)
+            TDestinoPagamentos destino;
+            EmTransacaoDeDinheiro(banco, [&](db::Transaction& t) { destino = RegistrarConcluida(t, contexto); });
+            if (destino.Caixa <= 0) {
+                // no shift open here to take them: the next opening books them
+                app::TSistemaMensagens::Logar(QStringLiteral("Venda %1: %2").arg(codigo).arg(destino.Texto()),
+                                              app::TTipoMensagem::tmAviso, true);
+                continue;
+            }
+            if (!destino.Agora)
                 continue; // booked meanwhile by the sale's own closing
-        } catch (const TCaixaNaoAberto& recusa) {
-            // closed from another terminal since it was read: the sale is left to the office
-            app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
-            continue;
         } catch (const TMovimentoConcorrente& recusa) {
             // the shift busy past every attempt: the next opening books it
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);

@@ -6,6 +6,7 @@
 // so a sale's payments are booked entirely or not at all. One rule for every road that concludes a
 // sale: the checkout's closing, the opening's recovery and the NFC-e management of any terminal
 // that learns a denial.
+#include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Errors.h"
 
 #include <QString>
@@ -16,6 +17,21 @@ class Transaction;
 }
 
 namespace tolv::finance {
+
+// Where RegistrarConcluida put a concluded sale's payments.
+struct TDestinoPagamentos
+{
+    int CaixaDaVenda = 0;  // the shift the sale was made in
+    int Caixa = 0;         // the shift that holds its payments now; 0: none open to take them yet
+    QString Terminal;      // the sale's terminal
+    bool Agora = false;    // booked by this call (false: they were already, or are still owed)
+    bool Recebido = false; // the sale has payments to book: something to tell the operator
+
+    // What the operator is told: "Os pagamentos da venda foram registrados no caixa nº N (terminal
+    // T)." (or "já estavam registrados"), a closed shift named with the shift that took them, or,
+    // with none open, that the next opening of the checkout on the sale's terminal books them.
+    QString Texto() const;
+};
 
 // The refusal of a sale's payment lines whose shift is no longer open.
 class TCaixaNaoAberto : public core::Error
@@ -77,6 +93,15 @@ public:
     // not open raises TCaixaNaoAberto), nothing when the sale already has lines in a shift (false);
     // else RegistrarCaixa and RegistrarPIX (true). Database errors are raised.
     bool Registrar(db::Transaction& ATransacao);
+    // The payments of a sale another road concluded later (the NFC-e management's send or query on
+    // any terminal, a denial it learnt, the checkout's opening), booked once: into the sale's shift
+    // while it is open; a shift closed meanwhile takes nothing after its closing, so they go into the
+    // open shift of AContexto's user on the sale's own terminal (its drawer took the money), the
+    // sale moved to that shift; with none open there they stay owed, and the next opening of the
+    // checkout on that terminal books them (RegistrarVendasPendentes). The receiving shift's row is
+    // locked first (the sale's own closing takes its turn); nothing is written when the sale
+    // already has lines in a shift. Database errors are raised.
+    TDestinoPagamentos RegistrarConcluida(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
     // Whether the sale already has lines in a shift (its payments booked).
     static bool PagamentosRegistrados(db::Transaction& ATransacao, int AIDVenda);
     // The states of a concluded sale whose payments the drawer holds: NFC-e authorised, in
@@ -84,11 +109,12 @@ public:
     static const QStringList& StatusConcluidos();
 
     // The sales of this terminal concluded (StatusConcluidos: NFC-e authorised, in contingency or
-    // denied, or receipt printed) whose payments never reached their shift, which is still open: a process that died
-    // between the document and the recording leaves them so. Each is booked as RegistrarCaixa and
-    // RegistrarPIX book it, in a transaction of its own; one whose shift another terminal closed
-    // meanwhile is left, with a line in the log. Answers how many were booked; database errors
-    // are raised.
+    // denied, or receipt printed) whose payments never reached a shift: a process that died between
+    // the document and the recording leaves them so in their open shift, and a sale set aside
+    // (PDV_SEPARADA) concluded later by another road after its shift closed leaves them owed. Each is
+    // booked by RegistrarConcluida (the session's user on this terminal), in a transaction of its
+    // own; one with no open shift to take it is left for the next time, with a line in the log.
+    // Answers how many were booked; database errors are raised.
     int RegistrarVendasPendentes();
 };
 

@@ -159,22 +159,26 @@ TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
 void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
                               const fiscal::NotaFiscal* aProcessada)
 {
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { GravarEm(t, aIDVenda, aColunas, aProcessada); });
+}
+
+void TTransmissaoNFCe::GravarEm(db::Transaction& t, int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
+                                const fiscal::NotaFiscal* aProcessada)
+{
     QStringList atribuicoes;
     for (const auto& [coluna, _] : aColunas)
         atribuicoes << coluna + QStringLiteral(" = :") + coluna;
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-        // Column names come from this class only; every value is bound.
-        db::Query q(FBanco, t,
-                    QStringLiteral("UPDATE VIEW_VENDAS SET %1 WHERE CODIGO = :CODIGO").arg(atribuicoes.join(QStringLiteral(", "))));
-        for (const auto& [coluna, valor] : aColunas)
-            q.setString(coluna, valor);
-        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
-        q.execute();
-        // The authorised document kept beside the sale, as its file holds it.
-        if (aProcessada)
-            app::TRegistroVenda::GuardarAposEnvio(t, aIDVenda, app::TDocumentoAposEnvio::Processado, aProcessada->NumID(),
-                                                  aProcessada->XMLOriginal().toUtf8());
-    });
+    // Column names come from this class only; every value is bound.
+    db::Query q(FBanco, t,
+                QStringLiteral("UPDATE VIEW_VENDAS SET %1 WHERE CODIGO = :CODIGO").arg(atribuicoes.join(QStringLiteral(", "))));
+    for (const auto& [coluna, valor] : aColunas)
+        q.setString(coluna, valor);
+    q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    q.execute();
+    // The authorised document kept beside the sale, as its file holds it.
+    if (aProcessada)
+        app::TRegistroVenda::GuardarAposEnvio(t, aIDVenda, app::TDocumentoAposEnvio::Processado, aProcessada->NumID(),
+                                              aProcessada->XMLOriginal().toUtf8());
 }
 
 fiscal::TDocumentoGuardado TTransmissaoNFCe::Localizar(const TLinhaNFCe& aLinha) const
@@ -291,7 +295,11 @@ bool TTransmissaoNFCe::RegistrarPelaChave(const TLinhaNFCe& aLinha, const QStrin
     if (registro.AutorizadoSemDocumento()) {
         if (!app::TRegistroVenda::RegistrarAutorizadaSemDocumento(FBanco, aLinha.Codigo, registro))
             return false; // recorded by another road meanwhile, or a document only searched for
-        TSistemaMensagens::Informar(app::TRegistroVenda::TextoAutorizadaSemDocumento(aLinha.NotaFiscal.toInt(), registro),
+        // Concluded now: its payments booked once, as every road that concludes a sale books them.
+        FPagamentos.clear();
+        GravarConcluida(aLinha.Codigo, [](db::Transaction&) {});
+        TSistemaMensagens::Informar(app::TRegistroVenda::TextoAutorizadaSemDocumento(aLinha.NotaFiscal.toInt(), registro)
+                                        + QLatin1Char('\r') + FPagamentos,
                                     kDocumentoFiscal);
         return true;
     }
@@ -332,13 +340,16 @@ void TTransmissaoNFCe::InformarAutorizada(const TLinhaNFCe& aLinha)
 {
     const fiscal::TProcNFe& proc = FFiscalNFe.NotasFiscais().Items(0).NFe().procNFe;
     TSistemaMensagens::Informar(QStringLiteral("NFC-e nº %1 autorizada pela SEFAZ.\r\nProtocolo: %2")
-                                    .arg(app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6), proc.nProt),
+                                        .arg(app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6), proc.nProt)
+                                    + (FPagamentosNovos ? QStringLiteral("\r\n") + FPagamentos : QString()),
                                 kDocumentoFiscal);
 }
 
 bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 {
     FDenegacao.clear();
+    FPagamentos.clear();
+    FPagamentosNovos = false;
     if (!VerificarDocumento(aLinha))
         return false;
     TFecharEspera fechar;
@@ -446,9 +457,13 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.xMotivo},
         {QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(proc.cStat)},
         {QStringLiteral("NFE_TRANSMITIDO"), confirmada ? QStringLiteral("SIM") : QStringLiteral("NAO")}};
-    if (confirmada)
+    if (confirmada) {
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
-    Gravar(aLinha.Codigo, colunas, confirmada ? &nota : nullptr);
+        // Concluded now: its payments booked once, in the same transaction.
+        GravarConcluida(aLinha.Codigo, [&](db::Transaction& t) { GravarEm(t, aLinha.Codigo, colunas, &nota); });
+    } else {
+        Gravar(aLinha.Codigo, colunas, nullptr);
+    }
     TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, true);
     return confirmada;
 }
@@ -467,59 +482,45 @@ QString TTransmissaoNFCe::RegistrarDenegada(const TLinhaNFCe& aLinha, const QStr
     FDenegacao = QStringLiteral("A SEFAZ denegou a NFC-e nº %1: %2\rO número fica registrado como denegado e a venda foi "
                                 "concluída.")
                      .arg(aLinha.NotaFiscal, fiscal::TMensagemSefaz::Resposta(aRegistro.cStat, aRegistro.Motivo));
-    finance::TRegistraPgtPDV pagamentos;
-    pagamentos.FNaturezaFiscal = QStringLiteral("NFCE");
-    pagamentos.FTipoVendaFiscal = true;
-    pagamentos.CarregarParametros();
-    pagamentos.FIDVenda = aLinha.Codigo;
-    const auto registrarSo = [&] {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-            app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao);
-        });
-    };
-    try {
-        bool registrados = false;
-        finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
-            app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao);
-            registrados = pagamentos.Registrar(t);
-        });
-        FDenegacao += QLatin1Char('\r') + CaixaDaVenda(aLinha.Codigo, registrados);
-    } catch (const finance::TCaixaNaoAberto& recusa) {
-        registrarSo();
-        FDenegacao += QLatin1Char('\r') + recusa.message();
-    } catch (const finance::TMovimentoConcorrente& recusa) {
-        // Booked by the next opening of the sale's checkout (its pending payments).
-        registrarSo();
-        FDenegacao += QLatin1Char('\r') + recusa.message()
-                      + QStringLiteral("\rOs pagamentos da venda serão registrados na próxima abertura do PDV do seu terminal.");
-    }
+    // Recorded with the sale's payments booked once, in one transaction.
+    GravarConcluida(aLinha.Codigo, [&](db::Transaction& t) { app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao); });
+    FDenegacao += QLatin1Char('\r') + FPagamentos;
     TSistemaMensagens::Logar(QString(FDenegacao).replace(QLatin1Char('\r'), QLatin1Char(' ')), app::TTipoMensagem::tmErro,
                              true);
     return FDenegacao;
 }
 
-QString TTransmissaoNFCe::CaixaDaVenda(int aIDVenda, bool aRegistradosAgora)
+void TTransmissaoNFCe::GravarConcluida(int aIDVenda, const std::function<void(db::Transaction&)>& aGravar)
 {
-    // Where the sale's money is: the shift it was booked in, named by its number and terminal.
-    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT C.ID, C.NOME_TERMINAL FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
-                                   "WHERE V.CODIGO = :CODIGO"));
-        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
-        q.open();
-        if (q.eof())
-            return QStringLiteral("A venda não tem caixa: nenhum pagamento foi registrado.");
-        const QString caixa = QStringLiteral("caixa nº %1 (terminal %2)")
-                                  .arg(q.field(0).asInt())
-                                  .arg(q.field(1).asString().trimmed());
-        return aRegistradosAgora ? QStringLiteral("Os pagamentos da venda foram registrados no %1.").arg(caixa)
-                                 : QStringLiteral("Os pagamentos da venda já estavam registrados no %1.").arg(caixa);
-    });
+    finance::TRegistraPgtPDV pagamentos;
+    pagamentos.FNaturezaFiscal = QStringLiteral("NFCE");
+    pagamentos.FTipoVendaFiscal = true;
+    pagamentos.CarregarParametros();
+    pagamentos.FIDVenda = aIDVenda;
+    try {
+        finance::TDestinoPagamentos destino;
+        finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            aGravar(t);
+            destino = pagamentos.RegistrarConcluida(t, finance::TContextoCaixa::DaSessao());
+        });
+        FPagamentos = destino.Texto();
+        // A sale that took no money has nothing booked now nor owed to a later opening: nothing to tell.
+        FPagamentosNovos = destino.Recebido && (destino.Agora || destino.Caixa <= 0);
+    } catch (const finance::TMovimentoConcorrente& recusa) {
+        // What SEFAZ said is recorded whatever the drawer's state; the sale's checkout books its
+        // payments at its next opening (its pending payments).
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { aGravar(t); });
+        FPagamentos = recusa.message()
+                      + QStringLiteral("\rOs pagamentos da venda serão registrados na próxima abertura do PDV do seu terminal.");
+        FPagamentosNovos = true;
+    }
 }
 
 fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir)
 {
     FDenegacao.clear();
+    FPagamentos.clear();
+    FPagamentosNovos = false;
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
     const QString arquivo = CarregarDocumento(aLinha);
     fiscal::NotaFiscal& nota = notas.Items(0);
@@ -559,9 +560,13 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
     // An offline row, or an open sale whose answer was lost (its closing never came back), is
     // concluded as the closing concludes it; its payments are booked in its shift by its terminal.
     if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA")
-        || aLinha.Status == QLatin1String("ABERTO"))
+        || aLinha.Status == QLatin1String("ABERTO")) {
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
-    Gravar(aLinha.Codigo, colunas, &nota);
+        // Concluded now: its payments booked once, in the same transaction.
+        GravarConcluida(aLinha.Codigo, [&](db::Transaction& t) { GravarEm(t, aLinha.Codigo, colunas, &nota); });
+    } else {
+        Gravar(aLinha.Codigo, colunas, &nota);
+    }
     return registro;
 }
 
@@ -580,6 +585,11 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
         return;
     const fiscal::TResultadoRegistro registro = Consultar(aLinha, kRecuperarDeNovo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {
+        // A sale concluded now: where its payments went is told.
+        if (FPagamentosNovos)
+            TSistemaMensagens::Informar(QStringLiteral("NFC-e nº %1 autorizada pela SEFAZ.\r%2")
+                                            .arg(app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6), FPagamentos),
+                                        kDocumentoFiscal);
         if (AposRecuperar)
             AposRecuperar(aLinha.Codigo);
         return;

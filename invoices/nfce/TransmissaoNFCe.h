@@ -13,6 +13,7 @@
 
 namespace tolv::db {
 class Database;
+class Transaction;
 }
 namespace tolv::fiscal {
 class NotaFiscal;
@@ -96,7 +97,8 @@ public:
     // key and the receipt, nothing written; a duplicate (204) or the number held (539) is followed
     // by the query of the key. The answer written: authorised, the processed XML saved and
     // NFE_ARQUIVO naming it, key, protocol, reason, code, NFE_TRANSMITIDO 'SIM' and STATUS
-    // 'TRANSMITIDO', then the XML to the accountant; denied, the denial recorded and the sale's
+    // 'TRANSMITIDO' with the sale's payments booked once (GravarConcluida; InformarAutorizada tells
+    // where they went when this send concluded the sale), then the XML to the accountant; denied, the denial recorded and the sale's
     // payments booked (RegistrarDenegada) and what the operator is told raised; refused, the
     // answer's code and reason with NFE_TRANSMITIDO 'NAO' and STATUS untouched (the receipt of the
     // lot forgotten), and the refusal raised. A failure without an answer writes nothing. True when
@@ -114,8 +116,8 @@ public:
     // The situation of one row at SEFAZ: the sale's document loaded (CarregarDocumento) and its kept
     // receipt asked, else its key. An authorisation of this very document is recorded (key,
     // protocol, code '100', NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an offline
-    // row or an open sale whose answer was lost, the processed
-    // XML saved and NFE_ARQUIVO naming it); a denial of this very document is recorded and booked
+    // row or an open sale whose answer was lost, with its payments booked once (GravarConcluida), the
+    // processed XML saved and NFE_ARQUIVO naming it); a denial of this very document is recorded and booked
     // (RegistrarDenegada, told by Denegacao). A lot still processing, another content at SEFAZ or no
     // answer raise the message that names the key and what completes it (aConcluir). The
     // component keeps the document.
@@ -124,14 +126,14 @@ public:
     // A row whose document is found nowhere here (neither its file nor its kept text) while its key
     // is recorded: SEFAZ asked about that key alone. Authorised, the sale is recorded from SEFAZ's
     // answer (app::TRegistroVenda::RegistrarAutorizadaSemDocumento: key, protocol, date and time;
-    // concluded with the payments its row keeps, booked in its shift by its terminal) and the
-    // operator told so: true. A lot still processing, another content, no answer or a key SEFAZ
+    // concluded with the payments its row keeps, booked once as GravarConcluida books them) and the
+    // operator told so, and where the payments went: true. A lot still processing, another content, no answer or a key SEFAZ
     // holds otherwise raise the message naming the key and what completes it (aConcluir). False
     // when the document can be read, no key is recorded, or SEFAZ does not know the key.
     bool RegistrarPelaChave(const TLinhaNFCe& aLinha, const QString& aConcluir);
 
-    // Recovery of one row: its situation asked and an authorisation recorded (Consultar), then
-    // AposRecuperar (the DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
+    // Recovery of one row: its situation asked and an authorisation recorded (Consultar; a sale it
+    // concludes is told with where its payments went), then AposRecuperar (the DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
     // characters before the first "]" of the reason) replaces the row's when it is a valid key,
     // and NFE_ARQUIVO changes to the file named with it only when that file exists.
     // A denied row (STATUS 'DENEGADO') is refused with MotivoSemReenvio's text before anything is
@@ -147,6 +149,9 @@ public:
     // What the operator is told of the denial the last operation learnt and recorded (the NFC-e
     // denied, its sale concluded, where its payments went); empty when it learnt none.
     const QString& Denegacao() const { return FDenegacao; }
+    // Where the payments of the sale the last operation concluded went (TDestinoPagamentos::Texto);
+    // empty when it concluded none.
+    const QString& Pagamentos() const { return FPagamentos; }
 
 private:
     // A denial of the sale's document (loaded in the component, read from aArquivo) learnt from
@@ -156,16 +161,24 @@ private:
     // longer open, or busy past every attempt, leaves the denial recorded alone and says so.
     // Gives (and keeps in Denegacao) what the operator is told.
     QString RegistrarDenegada(const TLinhaNFCe& aLinha, const QString& aArquivo, const fiscal::TResultadoRegistro& aRegistro);
-    // "Os pagamentos da venda foram registrados no caixa nº N (terminal T)." (or "já estavam").
-    QString CaixaDaVenda(int aIDVenda, bool aRegistradosAgora);
+    // A sale concluded by this road (authorised or denied): aGravar writes what SEFAZ said, and in
+    // the same transaction its payments are booked once (finance::TRegistraPgtPDV::
+    // RegistrarConcluida: its shift while open, else an open one of its terminal, else owed to that
+    // terminal's next opening); a drawer busy past every attempt leaves aGravar's work alone
+    // recorded. FPagamentos tells where they went.
+    void GravarConcluida(int aIDVenda, const std::function<void(db::Transaction&)>& aGravar);
     // The columns written on the sale row; with aProcessada, its document with SEFAZ's protocol
-    // kept beside the sale in the same transaction.
+    // kept beside the sale in the same transaction. GravarEm writes them in the caller's transaction.
     void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
                 const fiscal::NotaFiscal* aProcessada = nullptr);
+    void GravarEm(db::Transaction& t, int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
+                  const fiscal::NotaFiscal* aProcessada);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;
     QString FDenegacao;
+    QString FPagamentos;            // where the payments of the sale concluded last went
+    bool FPagamentosNovos = false;  // booked by the last operation, or owed to a later opening
 };
 
 } // namespace tolv::invoices

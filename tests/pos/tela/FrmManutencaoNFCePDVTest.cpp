@@ -322,10 +322,15 @@ TEST_P(ReenvioTest, TheAnswerIsWrittenAndTheAccountantGetsTheXml)
         ASSERT_EQ(avisos().size(), 1);
         EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.motivo))) << avisos()[0].toStdString();
     } else {
-        // The cashier is told it went, as the management's F5 tells it.
+        // The cashier is told it went, as the management's F5 tells it, and where the sale's payments went.
         EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QStringLiteral("NFC-e nº 000321 autorizada pela SEFAZ.\r\n"
-                                                                                 "Protocolo: 135250000000099"))});
+                                                                                 "Protocolo: 135250000000099\r\n"
+                                                                                 "Os pagamentos da venda foram registrados no "
+                                                                                 "caixa nº 7 (terminal CAIXA01)."))});
     }
+    // Concluded by the send, its payments are booked once in its shift; refused, nothing is booked.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              caso.cStat == 100 ? QStringList{QStringLiteral("7|DINHEIRO|42.3")} : QStringList{});
 
     const auto mails = sink->mails();
     ASSERT_EQ(mails.size(), 1);
@@ -1304,14 +1309,22 @@ TEST_P(DocumentoForaDoLugarTest, CompletedOnceThroughTheFinder)
     EXPECT_EQ(lembra->envios(), 1);
     conferirAutorizada();
     if (perdida()) {
-        // The first terminal, back, books the sale's payments in its own shift, as its opening does
-        // for a sale concluded without them, and the books hold.
+        // The management that concluded the sale booked its payments there and then, once, in the
+        // sale's own shift, and said so; the first terminal, back, finds nothing left to book, and
+        // the books hold.
+        EXPECT_TRUE(avisos().join(QLatin1Char('\n')).contains(
+            QStringLiteral("Os pagamentos da venda foram registrados no caixa nº 7 (terminal CAIXA01).")))
+            << avisos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+                  QStringList{QStringLiteral("7|DINHEIRO|42.3")});
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
         finance::TRegistraPgtPDV registro;
         registro.FNaturezaFiscal = QStringLiteral("NFCE");
         registro.FTipoVendaFiscal = true;
         registro.CarregarParametros();
-        EXPECT_EQ(registro.RegistrarVendasPendentes(), 1);
+        EXPECT_EQ(registro.RegistrarVendasPendentes(), 0);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+                  QStringList{QStringLiteral("7|DINHEIRO|42.3")});
         EXPECT_TRUE(LivrosEmOrdem(banco()));
     }
 }
