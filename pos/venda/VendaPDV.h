@@ -312,7 +312,6 @@ private:
     bool SubstituirItemPesado(double aPeso);
     bool CancelarItemCorrente();
     void Status(const QString& aTexto) const;
-    void AposMudarItens();
     // Reopens the sale and its items, standing on the last item; FItemID follows the items.
     void MostrarItens();
     void InserirVenda();

@@ -208,19 +208,6 @@ QString TVendaPDV::RecusaNaNFCe(const ui::DataSet& aProduto) const
                                    aProduto.value(QStringLiteral("DESCRICAO")).toString());
 }
 
-void TVendaPDV::AposMudarItens()
-{
-    if (FVendaIniciada && FCodigoVenda > 0) {
-        try {
-            emTransacao([this](db::Transaction& t) { TModuloPDV::GravarTotaisVenda(t, FCodigoVenda); });
-        } catch (...) {
-            MostrarItens();
-            throw;
-        }
-    }
-    MostrarItens();
-}
-
 void TVendaPDV::MostrarItens()
 {
     ReabrirTabela();
@@ -270,7 +257,9 @@ bool TVendaPDV::CancelarItemCorrente()
     const QString descricao = itens.value(QStringLiteral("DESCRICAO")).toString();
     bool cancelado = false;
     try {
-        emTransacao([&](db::Transaction& t) {
+        // The stock given back, the item gone and the sale's totals commit together, in the
+        // items' transaction whose statements stay prepared from one item to the next.
+        emTransacaoItens(FModulo, [&](db::Transaction& t) {
             // An item never weighed took nothing out.
             if (quantidade > 0
                 && !TUtilitarios::EstornarEstoque(t, produto, quantidade, unitario, QString::number(FCodigoVenda), item,
@@ -281,15 +270,16 @@ bool TVendaPDV::CancelarItemCorrente()
                 return;
             }
             RemoverItemVenda(t, FCodigoVenda, item, codigoBarra, descricao);
+            FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
             cancelado = true;
         });
     } catch (...) {
-        AposMudarItens();
+        MostrarItens();
         Status(QString());
         PesoPendente();
         throw;
     }
-    AposMudarItens();
+    MostrarItens();
     Status(QString());
     PesoPendente();
     return cancelado;
