@@ -1,7 +1,12 @@
 #pragma once
 // The benchmarks' data loading: a statement (an EXECUTE BLOCK that fills a table, usually) run and
 // committed in a transaction of its own, and a file written with its folders.
+#include "app/banco/CriadorBanco.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "masterdata/MovimentadorEstoqueControlador.h"
+#include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -13,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace tolv::bench {
 
 inline void executar(db::Database& banco, const QString& sql)
@@ -21,6 +28,39 @@ inline void executar(db::Database& banco, const QString& sql)
     t.start();
     banco.executeImmediate(sql, t);
     t.commit();
+}
+
+// A new database of the program's schema, <pasta>/<arquivo>, with what a checkout needs: the
+// company 1 (aUf its state, none when empty) selling below zero stock, its non-fiscal terminal
+// CAIXA01 with the open shift 7 of user 5, the final consumer and the NCM 04069000.
+inline std::unique_ptr<db::Database> bancoDoCaixa(const QString& pasta, const QString& arquivo, const QString& aUf = {})
+{
+    qputenv("TOLV_HOME", pasta.toUtf8());
+    db::ConnectionParams p;
+    p.database = QDir(pasta).filePath(arquivo);
+    auto banco = app::TCriadorBanco::CriarBanco(p);
+    executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, REGIME_TRIB, END_UF, "
+                                    "CONF_ESTOQUENEGATIVO) VALUES (1, 'Loja', 3, %1, 'SIM')")
+                         .arg(aUf.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(aUf)));
+    executar(*banco, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) "
+                                    "VALUES ('CAIXA01', 1, 'NAOFISCAL')"));
+    executar(*banco, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, "
+                                    "DATA_ABRE_CAIXA) VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+    executar(*banco, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
+    executar(*banco, QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '04069000', 'Queijos')"));
+    return banco;
+}
+
+// The connection module takes the checkout's database (bancoDoCaixa) and the session is user 5's
+// on terminal CAIXA01 of company 1, the stock movements registered.
+inline void entrarNoCaixa(app::TdmConexao& modulo, std::unique_ptr<db::Database> banco)
+{
+    modulo.AssumirConexao(std::move(banco));
+    modulo.TornarAtual();
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+    masterdata::RegistrarMovimentadorEstoque();
 }
 
 // The administrator (user 1) recorded and logged in, for the screens that open only after a login

@@ -8,13 +8,7 @@
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
 
-#include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
-#include "app/sessao/SessaoEmpresa.h"
-#include "app/sessao/SessaoUsuario.h"
-#include "app/estoque/MovimentadorEstoque.h"
-#include "masterdata/MovimentadorEstoqueControlador.h"
-#include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -23,7 +17,6 @@
 #include "pos/venda/VendaPDV.h"
 #include "bench/Tamanho.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,18 +39,7 @@ struct Loja
 
     Loja()
     {
-        qputenv("TOLV_HOME", dir.path().toUtf8());
-        db::ConnectionParams p;
-        p.database = QDir(dir.path()).filePath(QStringLiteral("PDV.FDB"));
-        auto banco = app::TCriadorBanco::CriarBanco(p);
-        executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, REGIME_TRIB, "
-                                        "CONF_ESTOQUENEGATIVO) VALUES (1, 'Loja', 3, 'SIM')"));
-        executar(*banco, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) "
-                                        "VALUES ('CAIXA01', 1, 'NAOFISCAL')"));
-        executar(*banco, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, "
-                                        "DATA_ABRE_CAIXA) VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
-        executar(*banco, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
-        executar(*banco, QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '04069000', 'Queijos')"));
+        auto banco = bench::bancoDoCaixa(dir.path(), QStringLiteral("PDV.FDB"));
         // Descriptions made of three syllables of twenty, so one letter matches most products and
         // three letters a few hundred.
         executar(*banco,
@@ -81,12 +63,7 @@ struct Loja
                                    "IDX_CAD_PROD_CODBARRAS_CODIGO", "IDX_CAD_PROD_CODBARRAS_BUSCA"})
             db::Query(*banco, s, QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice))).execute();
         s.commit();
-        modulo.AssumirConexao(std::move(banco));
-        modulo.TornarAtual();
-        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
-        masterdata::RegistrarMovimentadorEstoque();
+        bench::entrarNoCaixa(modulo, std::move(banco));
         pdv = std::make_unique<pos::TModuloPDV>();
     }
 };

@@ -7,18 +7,12 @@
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
 
-#include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
-#include "app/sessao/SessaoEmpresa.h"
-#include "app/sessao/SessaoUsuario.h"
-#include "masterdata/MovimentadorEstoqueControlador.h"
-#include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/venda/VendaPDV.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -38,18 +32,7 @@ struct LojaFormas
 
     LojaFormas()
     {
-        qputenv("TOLV_HOME", dir.path().toUtf8());
-        db::ConnectionParams p;
-        p.database = QDir(dir.path()).filePath(QStringLiteral("FORMAS.FDB"));
-        auto banco = app::TCriadorBanco::CriarBanco(p);
-        executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, REGIME_TRIB, END_UF, "
-                                        "CONF_ESTOQUENEGATIVO) VALUES (1, 'Loja', 3, 'SP', 'SIM')"));
-        executar(*banco, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) "
-                                        "VALUES ('CAIXA01', 1, 'NAOFISCAL')"));
-        executar(*banco, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, "
-                                        "DATA_ABRE_CAIXA) VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
-        executar(*banco, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
-        executar(*banco, QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '04069000', 'Queijos')"));
+        auto banco = bench::bancoDoCaixa(dir.path(), QStringLiteral("FORMAS.FDB"), QStringLiteral("SP"));
         executar(*banco, QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO) VALUES "
                                         "(21, 'CREDITO 3X COM ACRESCIMO', 'FPCARTAOCREDITO', 3)"));
         executar(*banco, QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES "
@@ -63,12 +46,7 @@ struct LojaFormas
                                 "ID_NCM, ALIQ_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS, CODIGO_BARRA) VALUES (:I, 1, "
                                 "'R' || :I, 'PRODUTO ' || :I, 1.37 * MOD(:I, 37) + 0.99, 1000000, '04069000', 18, 0, 1, 1, "
                                 "'789' || LPAD(:I, 10, '0')); I = I + 1; END END"));
-        modulo.AssumirConexao(std::move(banco));
-        modulo.TornarAtual();
-        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
-        masterdata::RegistrarMovimentadorEstoque();
+        bench::entrarNoCaixa(modulo, std::move(banco));
         pdv = std::make_unique<pos::TModuloPDV>();
     }
 };

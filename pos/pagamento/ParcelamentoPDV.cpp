@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace tolv::pos {
 
 namespace {
@@ -114,6 +116,40 @@ app::TPartesItens partesDoPlano(const app::TFormaParcelamento& aForma, Currency 
     return {TPartesFormaPagamento::Ratear(figuras.Acrescimo, valores), TPartesFormaPagamento::Ratear(figuras.Desconto, valores)};
 }
 
+// The plan's instalments written through q (an INSERT of the sale's card rows or titles), each with
+// what every such row carries (company, sale, operator, value, number, due date, its share of the
+// form's surcharge and discount, seller, customer, the sale's date and the times) and what
+// aProprios sets for its kind; what they add up to.
+Currency gravarParcelas(db::Query& q, int aIDVenda, const TVendaParcelas& aVenda, const app::TFormaParcelamento& aForma,
+                        Currency aValor, const app::TPlanoParcelas& aPlano,
+                        const std::function<void(const app::TParcelaPlano&)>& aProprios)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    const app::TPartesItens partes = partesDoPlano(aForma, aValor, aPlano);
+    Currency total;
+    for (qsizetype i = 0; i < aPlano.Parcelas.size(); ++i) {
+        const app::TParcelaPlano& p = aPlano.Parcelas.at(i);
+        q.setCurrency(QStringLiteral("ACRESCIMO_FORMA"), partes.Acrescimos[std::size_t(i)]);
+        q.setCurrency(QStringLiteral("DESCONTO_FORMA"), partes.Descontos[std::size_t(i)]);
+        q.setInt(QStringLiteral("EMPRESA"), empresa());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
+        q.setCurrency(QStringLiteral("VALOR"), p.Valor);
+        q.setInt(QStringLiteral("PARCELA"), p.Numero);
+        q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
+        q.setDateTime(QStringLiteral("AGORA"), agora);
+        q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
+        q.setInt(QStringLiteral("VENDEDOR"), aVenda.Vendedor);
+        q.setInt(QStringLiteral("CLIENTE"), aVenda.Cliente);
+        q.setDate(QStringLiteral("DATA"), aVenda.Emissao);
+        q.setString(QStringLiteral("HISTORICO"), TParcelamentoPDV::Historico(aIDVenda));
+        aProprios(p);
+        q.execute();
+        total += p.Valor;
+    }
+    return total;
+}
+
 Currency somar(db::Transaction& t, const QString& aSql, int aIDVenda)
 {
     db::Query q(t.database(), t, aSql);
@@ -173,7 +209,6 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCartao(int aIDVenda, int aForma,
         if (!planejar(lida.Forma, aValor, venda.Emissao, plano, resultado))
             return resultado;
         const QString especie = aTipo == QLatin1String("DEBITO") ? EspecieDebito : EspecieCredito;
-        const QDateTime agora = QDateTime::currentDateTime();
         db::Query q(t.database(), t,
                     QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, "
                                    "VENCIMENTO, TIPO, TIPO_CARTAO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, ESPECIE, "
@@ -182,32 +217,14 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCartao(int aIDVenda, int aForma,
                                    ":FORMA_PAGTO, :PARCELA, :VENCIMENTO, 'RECEBER', :TIPO_CARTAO, :AGORA, :AGORA, 'NAO', "
                                    ":ESPECIE, :CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, "
                                    ":DATA, :HISTORICO, :ACRESCIMO_FORMA, :DESCONTO_FORMA)"));
-        const app::TPartesItens partes = partesDoPlano(lida.Forma, aValor, plano);
-        for (qsizetype i = 0; i < plano.Parcelas.size(); ++i) {
-            const app::TParcelaPlano& p = plano.Parcelas.at(i);
-            q.setCurrency(QStringLiteral("ACRESCIMO_FORMA"), partes.Acrescimos[std::size_t(i)]);
-            q.setCurrency(QStringLiteral("DESCONTO_FORMA"), partes.Descontos[std::size_t(i)]);
-            q.setInt(QStringLiteral("EMPRESA"), empresa());
-            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
-            q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
-            q.setCurrency(QStringLiteral("VALOR"), p.Valor);
+        resultado.Total += gravarParcelas(q, aIDVenda, venda, lida.Forma, aValor, plano, [&](const app::TParcelaPlano&) {
             q.setInt(QStringLiteral("FORMA_PAGTO"), aForma);
-            q.setInt(QStringLiteral("PARCELA"), p.Numero);
-            q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
             q.setString(QStringLiteral("TIPO_CARTAO"), aTipo);
-            q.setDateTime(QStringLiteral("AGORA"), agora);
             q.setString(QStringLiteral("ESPECIE"), especie);
             q.setString(QStringLiteral("CARTAO_NSU"), aNSU);
             q.setInt(QStringLiteral("CARTAO_BANDEIRA"), aBandeiraFiscal);
-            q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
-            q.setInt(QStringLiteral("VENDEDOR"), venda.Vendedor);
-            q.setInt(QStringLiteral("CLIENTE"), venda.Cliente);
             q.setString(QStringLiteral("NOTAFISCAL"), venda.NotaFiscal);
-            q.setDate(QStringLiteral("DATA"), venda.Emissao);
-            q.setString(QStringLiteral("HISTORICO"), Historico(aIDVenda));
-            q.execute();
-            resultado.Total += p.Valor;
-        }
+        });
         // The form's surcharge or discount is the sale's, with the rows that carry it.
         TModuloPDV::GravarTotaisVenda(t, aIDVenda);
         resultado.Resultado = TResultadoParcelas::rpGeradas;
@@ -268,7 +285,6 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
         TGeracaoParcelas resultado;
         if (!planejar(lida.Forma, aValor, venda.Emissao, plano, resultado))
             return resultado;
-        const QDateTime agora = QDateTime::currentDateTime();
         db::Query q(t.database(), t,
                     QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, NOTAFISCAL, VALOR, "
                                    "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, VALOR_PAGO, VALOR_SALDO, "
@@ -279,23 +295,12 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
                                    ":ESPECIE, "
                                    ":DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, :DATA, :HISTORICO, :ACRESCIMO_FORMA, "
                                    ":DESCONTO_FORMA)"));
-        const app::TPartesItens partes = partesDoPlano(lida.Forma, aValor, plano);
-        for (qsizetype i = 0; i < plano.Parcelas.size(); ++i) {
-            const app::TParcelaPlano& p = plano.Parcelas.at(i);
-            q.setCurrency(QStringLiteral("ACRESCIMO_FORMA"), partes.Acrescimos[std::size_t(i)]);
-            q.setCurrency(QStringLiteral("DESCONTO_FORMA"), partes.Descontos[std::size_t(i)]);
-            q.setInt(QStringLiteral("EMPRESA"), empresa());
-            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
-            q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
+        resultado.Total += gravarParcelas(q, aIDVenda, venda, lida.Forma, aValor, plano, [&](const app::TParcelaPlano& p) {
             // The sale's NFC-e number, as its card rows carry it; none before it has one.
             if (venda.NotaFiscal.toInt() > 0)
                 q.setString(QStringLiteral("NOTAFISCAL"), venda.NotaFiscal);
             else
                 q.setNull(QStringLiteral("NOTAFISCAL"));
-            q.setCurrency(QStringLiteral("VALOR"), p.Valor);
-            q.setInt(QStringLiteral("PARCELA"), p.Numero);
-            q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
-            q.setDateTime(QStringLiteral("AGORA"), agora);
             // Every instalment is written owed, the one due on the sale's date too: it is the down
             // payment the cashier takes with the sale's cash, and it is settled only where that cash
             // is booked in the shift (TRegistraPgtPDV::RegistrarCaixa), so a sale left open, refused
@@ -310,15 +315,8 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
                 q.setNull(QStringLiteral("DATA_PAGTO"));
             q.setString(QStringLiteral("BANCO_CAIXA"), quitacao.BancoCaixa);
             q.setString(QStringLiteral("ESPECIE"), EspecieCrediario);
-            q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
             q.setInt(QStringLiteral("FORMA_PAGTO"), venda.FormaPagto);
-            q.setInt(QStringLiteral("VENDEDOR"), venda.Vendedor);
-            q.setInt(QStringLiteral("CLIENTE"), venda.Cliente);
-            q.setDate(QStringLiteral("DATA"), venda.Emissao);
-            q.setString(QStringLiteral("HISTORICO"), Historico(aIDVenda));
-            q.execute();
-            resultado.Total += p.Valor;
-        }
+        });
         // The form's surcharge or discount is the sale's, with the rows that carry it.
         TModuloPDV::GravarTotaisVenda(t, aIDVenda);
         resultado.Resultado = TResultadoParcelas::rpGeradas;

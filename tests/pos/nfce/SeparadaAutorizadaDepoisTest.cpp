@@ -38,17 +38,7 @@ protected:
         NFCeDoisTerminais::SetUp();
         if (HasFatalFailure())
             return;
-        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
-                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
-        executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, CUPOM = 'SIM', VALORRECEBIDO = 50, TOTAL_NF = 42.3, "
-                                "VALOR_PRODUTOS = 42.3 WHERE CODIGO = 1"));
-        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) VALUES ('CAIXA02', 1, 'FISCAL')"));
-        confirmar();
-    }
-
-    QStringList linhasDaVenda()
-    {
-        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1"));
+        vendaNoCaixaDoCheckout();
     }
 
     // The sale's checkout (CAIXA01) opened again: its pending payments.
