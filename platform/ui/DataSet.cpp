@@ -126,6 +126,7 @@ void DataSet::open()
     } catch (...) {
         rows_.clear();
         columns_.clear();
+        columnIndex_.clear();
         cursor_ = &q;
         endCursor();
         emit reset();
@@ -141,6 +142,7 @@ void DataSet::open()
 void DataSet::buildColumns(db::Query& q)
 {
     columns_.clear();
+    columnIndex_.clear();
     for (auto& entry : fields_)
         entry.second->inQuery_ = false;
     for (int i = 0; i < q.fieldCount(); ++i) {
@@ -156,6 +158,7 @@ void DataSet::buildColumns(db::Query& q)
         field->size_ = column.size();
         field->scale_ = column.scale();
         field->inQuery_ = true;
+        columnIndex_.insert(name.toUpper(), int(columns_.size()));
         columns_.push_back(field.get());
     }
     for (const auto& entry : fields_) {
@@ -280,10 +283,12 @@ void DataSet::refresh()
 
 int DataSet::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i]->name().compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    // Names are asked as the catalogue gives them (upper case) nearly always: looked up as they
+    // come, and upper-cased only when that misses.
+    auto it = columnIndex_.constFind(name);
+    if (it == columnIndex_.cend())
+        it = columnIndex_.constFind(name.toUpper());
+    return it == columnIndex_.cend() ? -1 : *it;
 }
 
 int DataSet::requireField(const QString& name) const

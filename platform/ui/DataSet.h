@@ -217,6 +217,7 @@ private:
 
     std::map<QString, std::unique_ptr<DataField>> fields_; // by upper-cased name
     std::vector<DataField*> columns_;                      // the open query's columns, in order
+    QHash<QString, int> columnIndex_;                      // upper-cased name -> its place in columns_
     mutable QList<QVariantList> rows_;
     int current_ = -1;
     int currentBeforeInsert_ = -1;

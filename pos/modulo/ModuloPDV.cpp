@@ -671,10 +671,14 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     // The forms' rates are read only for a sale that has card rows or titles, or items still
     // holding shares of them: an item typed before any payment waits for no further query. The
     // items take their shares (and their taxes follow) before the sums are read for the sale.
+    // A sale whose forms add and take nothing, and whose items hold no share, has no share to
+    // write: its items are not read.
     TAjusteFormas formas;
-    if (somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0 || !somas.field(QStringLiteral("PARTES_FORMAS")).asCurrency().isZero()) {
+    const bool comPartes = !somas.field(QStringLiteral("PARTES_FORMAS")).asCurrency().isZero();
+    if (somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0 || comPartes) {
         formas = TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda);
-        if (ratearFormasNosItens(aTransacao, aCodigoVenda, formas)) {
+        if ((comPartes || !formas.Acrescimo.isZero() || !formas.Desconto.isZero())
+            && ratearFormasNosItens(aTransacao, aCodigoVenda, formas)) {
             somas.close();
             somas.open();
         }

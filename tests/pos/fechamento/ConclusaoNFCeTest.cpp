@@ -65,12 +65,7 @@ public:
         recarregarSessao();
         servicosIni = lerArquivo(pdv->FiscalNFe1().Configuracoes().Arquivos().IniServicos());
 
-        venda_ = std::make_unique<pos::TVendaPDV>(*pdv);
-        venda_->GetInformacoes();
-        ASSERT_TRUE(venda_->TipoVendaFiscal());
-        presenter.answer(true); // the pending sale is restored
-        ASSERT_EQ(venda_->IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
-        presenter.clear();
+        retomarVendaPendente(venda_);
     }
 
     void TearDown() override

@@ -48,12 +48,7 @@ public:
                                 "OPERACAO = 'SAIDA', EMISSAO = CURRENT_DATE, ID_CLIENTE = 1, VALORRECEBIDO = 0, "
                                 "VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
         recarregarSessao();
-        venda_ = std::make_unique<pos::TVendaPDV>(*pdv);
-        venda_->GetInformacoes();
-        ASSERT_TRUE(venda_->TipoVendaFiscal());
-        presenter.answer(true); // the pending sale is restored
-        ASSERT_EQ(venda_->IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
-        presenter.clear();
+        retomarVendaPendente(venda_);
     }
 
     void TearDown() override

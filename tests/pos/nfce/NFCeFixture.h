@@ -6,6 +6,7 @@
 // installed), the services of São Paulo homologation pointed at a fake SEFAZ on 127.0.0.1 and the
 // internet check pointed at an open or a closed loopback port.
 #include "pos/PDVFixture.h"
+#include "pos/venda/VendaPDV.h"
 
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -225,6 +226,18 @@ public:
         i.TipoVendaFiscal = true;
         i.NaturezaFiscal = QStringLiteral("NFCE");
         return i;
+    }
+
+    // The checkout taking sale 1 up again as its pending sale ("restaurar?" answered yes), fiscal,
+    // into aVenda.
+    void retomarVendaPendente(std::unique_ptr<pos::TVendaPDV>& aVenda)
+    {
+        aVenda = std::make_unique<pos::TVendaPDV>(*pdv);
+        aVenda->GetInformacoes();
+        ASSERT_TRUE(aVenda->TipoVendaFiscal());
+        presenter.answer(true);
+        ASSERT_EQ(aVenda->IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
+        presenter.clear();
     }
 
     // Columns of the sale row as committed.

@@ -9,11 +9,11 @@
 #include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "support/Gzip.h"
 #include "support/PicoDeMemoria.h"
 
 #include <QFile>
 
-#include <zlib.h>
 
 namespace tolv::fiscal::test {
 namespace {
@@ -22,20 +22,7 @@ const QString kChaveResumo = QStringLiteral("35250411222333000181550010000123451
 const QString kChaveProc = QStringLiteral("35250511222333000181550010000458711384756124"); // the fixture nfeProc
 const QByteArray kNs = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
-QByteArray gzip(const QByteArray& dados)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(static_cast<qsizetype>(z.total_out));
-    deflateEnd(&z);
-    return saida;
-}
+using tolv::test::gzip;
 
 QByteArray docZip(int nsu, const QByteArray& schema, const QByteArray& conteudoBase64)
 {
