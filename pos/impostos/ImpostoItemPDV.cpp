@@ -164,15 +164,17 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         colunas.emplace_back("VLR_OUTROS_FORMA", aPartes->Acrescimo);
         colunas.emplace_back("VLR_DESCONTO_FORMA", aPartes->Desconto);
     }
-    QStringList atribuicoes;
-    for (const auto& [coluna, _] : colunas)
-        atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
-    // One statement per set of columns, prepared once for the items this object writes.
-    const QString sql = QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", "))
-                        + QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM");
-    std::unique_ptr<db::Query>& gravar = FGravacoes[sql];
-    if (!gravar)
-        gravar = std::make_unique<db::Query>(FTransacao.database(), FTransacao, sql);
+    // One statement per set of columns (with or without ST, the reform's taxes, the forms' shares),
+    // written and prepared once for the items this object writes.
+    std::unique_ptr<db::Query>& gravar = FGravacoes[(r.ST ? 1 : 0) | (r.Reforma ? 2 : 0) | (aPartes ? 4 : 0)];
+    if (!gravar) {
+        QStringList atribuicoes;
+        for (const auto& [coluna, _] : colunas)
+            atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
+        gravar = std::make_unique<db::Query>(FTransacao.database(), FTransacao,
+                                             QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", "))
+                                                 + QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+    }
     db::Query& q = *gravar;
     for (const auto& [coluna, quanto] : colunas)
         q.setCurrency(QLatin1String(coluna), quanto);

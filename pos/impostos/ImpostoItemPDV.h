@@ -64,7 +64,7 @@ private:
     static bool TemColuna(const ui::DataSet& aItem, const QString& aColuna);
 
     db::Transaction& FTransacao;
-    mutable std::map<QString, std::unique_ptr<db::Query>> FGravacoes;
+    mutable std::map<int, std::unique_ptr<db::Query>> FGravacoes; // by the set of columns written
 };
 
 } // namespace tolv::pos

@@ -604,14 +604,20 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
 
 namespace {
 
-// The items with their product's figures the tax calculation reads (TImpostoItemPDV), every item
-// of the sale in one statement, by item number.
+// The items with what sharing the forms' figures reads (status, value, own discount, shares held)
+// and the columns of the item and its product the tax calculation reads (TImpostoItemPDV), every
+// item of the sale in one statement, by item number: no more columns than those, so the rows read
+// stay narrow however wide the item row grows.
 const QString& sqlItensComProduto()
 {
     static const QString sql =
-        QString(SqlItemVendaColunas)
-            .replace(QStringLiteral("P.REFERENCIA\n"),
-                     QStringLiteral("P.REFERENCIA, P.REDBC_ICMS") + TImpostoItemPDV::SqlColunasProduto + QStringLiteral("\n"))
+        QStringLiteral("SELECT VI.ITEM, VI.STATUS, VI.VLR_BRUTO, VI.VLR_DESCONTO, VI.VLR_OUTROS, VI.VLR_OUTROS_FORMA,\n"
+                       "       VI.VLR_DESCONTO_FORMA, VI.REFERENCIA_PRODUTO, VI.QUANTIDADE, VI.VLR_UNIT, VI.ICMS, VI.PPIS,\n"
+                       "       VI.PCOFINS, VI.IPI, VI.ALIQ_IBS_UF, VI.ALIQ_IBS_MUN, VI.ALIQ_CBS, VI.ALIQ_IS, VI.IDCSTPIS,\n"
+                       "       VI.IDCSTCOFINS, VI.ID_CST_IBS_CBS, VI.CST_IBS_CBS,\n"
+                       "       P.REFERENCIA, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.REDBC_ICMS")
+        + TImpostoItemPDV::SqlColunasProduto
+        + QStringLiteral("\nFROM VENDAS_ITENS VI\nLEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n")
         + TImpostoItemPDV::SqlJuncoes + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.CODIGO, VI.ITEM");
     return sql;
 }
