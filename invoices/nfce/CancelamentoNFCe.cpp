@@ -255,13 +255,13 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 return false;
         }
         const TRespostaEvento& resposta = *registrada;
-        // SEFAZ registered it before these books were restored from a copy that did not know it:
-        // booked all the same, its customer paid back then.
-        if (!JaRegistrado) {
-            FRegistro = resposta.Registro;
-            FRestauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
-        }
         try {
+            // SEFAZ registered it before these books were restored from a copy that did not know
+            // it: booked all the same, its customer paid back then.
+            if (!JaRegistrado) {
+                FRegistro = resposta.Registro;
+                FRestauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
+            }
             // The sale's money leaves the drawer with the cancelled row, with its titles and card
             // rows, whatever becomes of the rest of the undoing (its stock, done afterwards): under
             // the shift's lock, what the drawer no longer holds is booked as the supply it owes,
