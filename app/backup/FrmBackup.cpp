@@ -982,6 +982,9 @@ void TfrmBackup::AvisarDocumentosAposBackup()
     QList<TSituacaoAposBackup> autorizadas, canceladas;
     try {
         ComOsLivros([&](db::Database& ABanco) {
+            // The books at this program's schema, and the restore recorded in them first.
+            TSituacoesAposBackup::PrepararRestaurado(ABanco, QFileInfo(FServicoRestore.ArquivoBackup).lastModified(),
+                                                     FServicoRestore.ArquivoBackup);
             TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
             documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
             TDocumentosAposBackup::Manter(ABanco, documentos);

@@ -1,5 +1,6 @@
 #include "app/backup/SituacoesAposBackup.h"
 
+#include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/configuracao/InfFile.h"
 #include "app/documentos/RegistroVenda.h"
@@ -265,6 +266,38 @@ void TSituacoesAposBackup::RegistrarCanceladas(db::Database& ABanco, QList<TSitu
             c.Falha = core::messageOf(erro);
         }
     }
+}
+
+void TSituacoesAposBackup::RegistrarRestauracao(db::Database& ABanco, const QDateTime& ACopia, const QString& AArquivo,
+                                                const QDateTime& AQuando)
+{
+    EmTransacaoPropria(ABanco, [&](db::Transaction& t) {
+        db::Query q(ABanco, t,
+                    QStringLiteral("INSERT INTO RESTAURACOES (DATA_HORA, DATA_COPIA, ARQUIVO) "
+                                   "VALUES (:DATA_HORA, :DATA_COPIA, :ARQUIVO)"));
+        q.setDateTime(QStringLiteral("DATA_HORA"), AQuando);
+        if (ACopia.isValid())
+            q.setDateTime(QStringLiteral("DATA_COPIA"), ACopia);
+        else
+            q.setNull(QStringLiteral("DATA_COPIA"));
+        q.setString(QStringLiteral("ARQUIVO"), AArquivo.left(1000));
+        q.execute();
+    });
+}
+
+void TSituacoesAposBackup::PrepararRestaurado(db::Database& ABanco, const QDateTime& ACopia, const QString& AArquivo)
+{
+    TAtualizacaoBanco(ABanco).ExecutarAtualizacoes();
+    RegistrarRestauracao(ABanco, ACopia, AArquivo);
+}
+
+QDateTime TSituacoesAposBackup::UltimaRestauracao(db::Database& ABanco)
+{
+    return EmLeituraPropria(ABanco, [&](db::Transaction& t) {
+        db::Query q(ABanco, t, QStringLiteral("SELECT MAX(DATA_HORA) FROM RESTAURACOES"));
+        q.open();
+        return q.eof() || q.field(0).isNull() ? QDateTime() : q.field(0).asDateTime();
+    });
 }
 
 QString TSituacoesAposBackup::Mensagem(const QList<TSituacaoAposBackup>& AAutorizadas,

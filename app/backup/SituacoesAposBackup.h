@@ -67,6 +67,18 @@ public:
     // Each through the registered road, on its own; one that fails keeps its Falha and the others go on.
     static void RegistrarCanceladas(db::Database& ABanco, QList<TSituacaoAposBackup>& ACanceladas);
 
+    // The restore that just put these books in place, recorded in them (RESTAURACOES): now, the
+    // copy's time when known (ACopia, its file's last write) and its file. A cancellation SEFAZ
+    // registered before it was paid back to its customer then (UltimaRestauracao).
+    static void RegistrarRestauracao(db::Database& ABanco, const QDateTime& ACopia, const QString& AArquivo,
+                                     const QDateTime& AQuando = QDateTime::currentDateTime());
+    // What a replacing restore does first with the books it put in place: brings them to this
+    // program's schema (a backup of an earlier version lacks its later steps, the restores' table
+    // among them), then records the restore (RegistrarRestauracao).
+    static void PrepararRestaurado(db::Database& ABanco, const QDateTime& ACopia, const QString& AArquivo);
+    // When the latest restore recorded in these books ended; invalid when they were never restored.
+    static QDateTime UltimaRestauracao(db::Database& ABanco);
+
     // What the user is told of them after a restore; empty when there are none.
     static QString Mensagem(const QList<TSituacaoAposBackup>& AAutorizadas, const QList<TSituacaoAposBackup>& ACanceladas);
 };

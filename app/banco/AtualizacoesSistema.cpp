@@ -80,6 +80,9 @@
 // Step 101 gives a receivable's complementary title of a partial settlement ("-(P)") recorded
 // without its sale the sale of the title it came from, and cancels those left open of a sale
 // already cancelled.
+// Step 102 keeps the restores of a backup that replaced the books (RESTAURACOES: when each ended,
+// the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
+// as paid back then.
 // Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
 // from their items' costs where each item keeps what the note bills for it beyond its line.
 //
@@ -198,6 +201,7 @@ const Passo Passos[] = {
     {98, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NAS PARCELAS", Linhas},
     {100, "LINHA DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
+    {102, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
 };
 

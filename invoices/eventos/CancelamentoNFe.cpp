@@ -111,6 +111,10 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     if (!registrada)
         registrada = Enviar(nota, chave, AJustificativa, agora, concluir);
     TRespostaEvento resposta = *registrada;
+    // SEFAZ registered it before these books were restored from a copy that did not know it:
+    // booked all the same, its customer paid back then.
+    if (!JaRegistrado)
+        resposta.Restauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
 
     // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
     // leaves the drawer with it (its shift lines reversed in the same transaction, what the drawer
@@ -162,6 +166,15 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     }
     DesfazerVenda(ACodigo);
     return resposta;
+}
+
+QString TCancelamentoNFe::TextoCancelada(const QString& ANumero, const TRespostaEvento& AResposta)
+{
+    QString texto = QStringLiteral("Nota Fiscal ") + ANumero + QStringLiteral(" cancelada com sucesso.");
+    const QString devolucao = eventonfe::TextoDevolucao(AResposta.Devolucao, AResposta.Registro, AResposta.Restauracao);
+    if (!devolucao.isEmpty())
+        texto += QStringLiteral("\r\n\r\n") + devolucao;
+    return texto;
 }
 
 TRespostaEvento TCancelamentoNFe::Enviar(const TNotaFiscalVenda& ANota, const QString& AChave,

@@ -54,11 +54,17 @@ public:
     // owes, TRespostaEvento::Devolucao) and the sale undone. Every failure of the event is told by
     // TMensagemSefaz as fiscal::EMensagemSefaz (no answer, never reached SEFAZ, a duplicate it could
     // not confirm, a refusal with its code and reason), nothing written, F4 again completing it.
+    // A cancellation SEFAZ registered before the books' latest restore is recorded the same, the
+    // answer naming that restore (TRespostaEvento::Restauracao).
     // The session's company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
     // Set: Cancelar records this cancellation SEFAZ registered before (the restore's road), the
     // drawer not asked and no event sent.
     std::optional<TCancelamentoRegistrado> JaRegistrado;
+    // "Nota Fiscal <ANumero> cancelada com sucesso.", followed by what the cashier is told of its
+    // money (eventonfe::TextoDevolucao: what to hand back; for a cancellation SEFAZ registered
+    // before the books' latest restore, that it was paid back then and is not to be again).
+    static QString TextoCancelada(const QString& ANumero, const TRespostaEvento& AResposta);
 
     // The status window's lines: the protocol query of the stored XML.
     QStringList Situacao(int ACodigo);

@@ -1,5 +1,6 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
+#include "app/backup/SituacoesAposBackup.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/documentos/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -146,7 +147,9 @@ std::optional<TRespostaEvento> RegistroNaConsulta(fiscal::TFiscalNFe& ANFe, bool
                         *AOutroTexto = listado;
                     continue;
                 }
-                return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+                TRespostaEvento registrado{r.cStat, r.nProt, r.xMotivo};
+                registrado.Registro = r.dhRegEvento;
+                return registrado;
             }
             if (EventoRegistrado(r.cStat) && r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento)
                 protocoloCancelamento = r.nProt;
@@ -208,6 +211,26 @@ std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, con
 {
     const bool respondeu = ANFe.Consultar(AChave, true);
     return RegistroNaConsulta(ANFe, respondeu, fiscal::TFiscalTipoEvento::teCancelamento, 1, AChave);
+}
+
+QDateTime RestauracaoPosterior(db::Database& ABanco, const QDateTime& ARegistro)
+{
+    if (!ARegistro.isValid())
+        return {};
+    const QDateTime restauracao = app::TSituacoesAposBackup::UltimaRestauracao(ABanco);
+    return restauracao.isValid() && ARegistro < restauracao ? restauracao : QDateTime();
+}
+
+QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTime& ARegistro,
+                       const QDateTime& ARestauracao)
+{
+    if (!ARestauracao.isValid() || !ARegistro.isValid())
+        return ADevolucao.Texto();
+    const QString formato = QStringLiteral("dd/MM/yyyy hh:mm");
+    return QStringLiteral("A SEFAZ registrou o cancelamento desta venda em %1, antes da restauração do backup em %2: o "
+                          "valor já foi devolvido ao cliente naquela ocasião. O cancelamento foi registrado neste banco "
+                          "uma vez (a venda desfeita, o dinheiro dela fora do caixa). NÃO devolva de novo.")
+        .arg(ARegistro.toLocalTime().toString(formato), ARestauracao.toLocalTime().toString(formato));
 }
 
 std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFiscalNFe& ANFe, int AVenda,

@@ -33,6 +33,13 @@ struct TRespostaEvento
     // what left each drawer, the cash they no longer held booked as a supply, what this terminal
     // owes until its next opening.
     finance::TDevolucaoVenda Devolucao;
+    // When SEFAZ registered the event, as the key's protocol query listed it (dhRegEvento): a
+    // duplicate resolved, or a cancellation found already registered; invalid otherwise.
+    QDateTime Registro;
+    // The restore of these books that ended after Registro (RestauracaoPosterior): the customer was
+    // paid back when SEFAZ registered the cancellation, before the books went back to a copy that
+    // did not know it. Invalid otherwise.
+    QDateTime Restauracao;
 };
 
 // A cancellation SEFAZ registered before, whose processed event this computer already keeps (a
@@ -85,6 +92,17 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe);
 // 151 or 155); nothing when SEFAZ holds the document not cancelled. A query that cannot be made
 // raises as the query does.
 std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, const QString& AChave);
+// The latest restore of these books (app::TSituacoesAposBackup::UltimaRestauracao) when it ended
+// after ARegistro, SEFAZ's registration of a cancellation: the books were put back to a copy that
+// did not know the cancellation, whose customer was paid back when it was registered. Invalid when
+// ARegistro is, when the books were never restored and when the registration is the later.
+QDateTime RestauracaoPosterior(db::Database& ABanco, const QDateTime& ARegistro);
+// What the cashier is told of a cancellation's money: ADevolucao's text (what to hand back, from
+// which drawer, what stays owed); for a cancellation registered before the restore ARestauracao,
+// that SEFAZ registered it on ARegistro, before the restore, so the money went back to the
+// customer then and nothing is to be handed back again, its money out of the books' drawer once.
+QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTime& ARegistro,
+                       const QDateTime& ARestauracao);
 // The drawer's check of a cancellation, made before anything is sent: the sale's cash must go
 // back out of the drawers it came into (TGavetaCaixa::ConferirEstornoVenda, under the shifts'
 // locks, waited for in words while another terminal writes them, refused with

@@ -553,12 +553,9 @@ void TFrmNotaFiscal::btnCancelarClick()
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
         TEmailNFe::EnviarEmailNFContador(Banco(), codigo, nfe, true);
-        QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
         // What the cashier hands back, from which drawer, and what stays owed.
-        const QString devolucao = resposta.Devolucao.Texto();
-        if (!devolucao.isEmpty())
-            sucesso += QStringLiteral("\r\n\r\n") + devolucao;
-        Mensagem(this, ui::MessageIcon::Information, sucesso, windowTitle());
+        Mensagem(this, ui::MessageIcon::Information, TCancelamentoNFe::TextoCancelada(nota.NumeroTexto(), resposta),
+                 windowTitle());
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);
         situacao.Adicionar(servico.Situacao(codigo));

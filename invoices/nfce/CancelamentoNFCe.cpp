@@ -67,7 +67,7 @@ QHash<int, QString>& Guardadas()
 QString TCancelamentoNFCe::TextoCancelada() const
 {
     QString texto = QStringLiteral("Venda cancelada com sucesso.");
-    const QString devolucao = FDevolucao.Texto();
+    const QString devolucao = eventonfe::TextoDevolucao(FDevolucao, FRegistro, FRestauracao);
     if (!devolucao.isEmpty())
         texto += QStringLiteral("\r\n\r\n") + devolucao;
     return texto;
@@ -186,6 +186,8 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
 bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
 {
     FDevolucao = {};
+    FRegistro = {};
+    FRestauracao = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
     // Recorded from SEFAZ's answer, its document found nowhere: cancelled by its key and protocol.
     const bool semArquivo = aVenda.SemArquivo();
@@ -254,6 +256,12 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         }
         const TRespostaEvento& resposta = *registrada;
         try {
+            // SEFAZ registered it before these books were restored from a copy that did not know
+            // it: booked all the same, its customer paid back then.
+            if (!JaRegistrado) {
+                FRegistro = resposta.Registro;
+                FRestauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
+            }
             // The sale's money leaves the drawer with the cancelled row, with its titles and card
             // rows, whatever becomes of the rest of the undoing (its stock, done afterwards): under
             // the shift's lock, what the drawer no longer holds is booked as the supply it owes,
@@ -403,6 +411,8 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
 bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
 {
     FDevolucao = {};
+    FRegistro = {};
+    FRestauracao = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.Codigo), 6);
     if (aVenda.Operacao == kCancelado) {
         TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), kTituloCancelamento);

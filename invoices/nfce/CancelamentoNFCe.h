@@ -135,7 +135,9 @@ public:
     // this terminal owes until its next opening (no shift open here).
     const finance::TDevolucaoVenda& Devolucao() const { return FDevolucao; }
     // "Venda cancelada com sucesso.", followed by what the cashier hands back and from which
-    // drawer, what the drawer owes and what this terminal owes, when there is any.
+    // drawer, what the drawer owes and what this terminal owes, when there is any; for a
+    // cancellation SEFAZ registered before the books' latest restore, that it was paid back then
+    // and is not to be paid back again (eventonfe::TextoDevolucao).
     QString TextoCancelada() const;
 
 private:
@@ -156,6 +158,10 @@ private:
     QWidget* FParent = nullptr;
     QDateTime FDataEvento;
     finance::TDevolucaoVenda FDevolucao;
+    // The last NFC-e cancelled: when SEFAZ registered it, as its query listed it, and the restore
+    // of these books that came after (eventonfe::RestauracaoPosterior); invalid otherwise.
+    QDateTime FRegistro;
+    QDateTime FRestauracao;
 };
 
 } // namespace tolv::invoices

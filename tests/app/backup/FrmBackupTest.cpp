@@ -773,6 +773,20 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
         EXPECT_EQ(n.field(0).asString(), "60|9");
         t.commit();
     }
+    // The restore is recorded in the books it put in place: its file and the copy's time.
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query q(dm.DBConexao(), t, QStringLiteral("SELECT COUNT(*), MAX(DATA_HORA), MAX(DATA_COPIA), MAX(ARQUIVO) "
+                                                      "FROM RESTAURACOES"));
+        q.open();
+        EXPECT_EQ(q.field(0).asInt(), 1);
+        EXPECT_LE(qAbs(q.field(1).asDateTime().secsTo(QDateTime::currentDateTime())), 120);
+        EXPECT_EQ(q.field(2).asDateTime().toSecsSinceEpoch(),
+                  QFileInfo(frm.UltimoArquivoBackup()).lastModified().toSecsSinceEpoch());
+        EXPECT_EQ(q.field(3).asString(), frm.UltimoArquivoBackup());
+        t.commit();
+    }
     const auto emissao = [](const QDateTime& d) { return d.toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm"); };
     EXPECT_EQ(msg[2], "Documentos fiscais emitidos depois do backup que nenhuma venda do banco restaurado registrava:\n"
                       "NF-e nº 58 de " + emissao(depois) + ", chave " + toolkit::FormatarChaveAcesso(nfe) + "\n"

@@ -1,19 +1,26 @@
 // An NF-e of the backup cancelled after it: the restored books hold it authorised, its money and
 // goods gone out, while its registered cancellation lies in the NF-e events folder. The restore
 // records it once by the NF-e's cancellation road, SEFAZ not asked, and tells that the customer
-// was paid back when it was cancelled.
+// was paid back when it was cancelled. When the restore could not see the event, cancelling it
+// again meets SEFAZ's duplicate (573): booked once, and the customer paid back before the restore
+// is not paid back again.
 #include "EventosNFeFixture.h"
 
 #include "app/backup/SituacoesAposBackup.h"
+#include "invoices/eventos/CancelamentoNFe.h"
+#include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoAposRestore.h"
 #include "support/ConferenciaLivros.h"
+#include "support/EventosSefaz.h"
 
 using namespace tolv;
 
 namespace {
 
 using CancelamentoAposRestoreNFeTest = test::EventosNFeFixture;
+using invoices::TCancelamentoNFe;
+using invoices::TRespostaEvento;
 
 TEST_F(CancelamentoAposRestoreNFeTest, ACancellationAfterTheBackupIsRecordedOnceWithoutAskingSefaz)
 {
@@ -52,6 +59,82 @@ TEST_F(CancelamentoAposRestoreNFeTest, ACancellationAfterTheBackupIsRecordedOnce
     // Once.
     EXPECT_TRUE(app::TSituacoesAposBackup::Canceladas(banco()).isEmpty());
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// SEFAZ registered the NF-e's cancellation (its answer lost here, its event file nowhere: as
+// when it was cancelled on another computer) and the books are then restored, or not. Cancelled
+// again, SEFAZ answers 573 and its query lists the registration of 12/03/2025: the NF-e is
+// cancelled once, its 3,00 out of the drawer once, and the cashier is told to hand the money back
+// only when no restore came after that registration.
+TEST_F(CancelamentoAposRestoreNFeTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnceAndNotPaidBackAgain)
+{
+    struct Caso
+    {
+        const char* caso;
+        QDateTime restauracao; // when the books were restored; invalid: never
+        bool jaDevolvido;      // the registration came before the restore
+    };
+    const Caso casos[] = {
+        {"restaurado depois do cancelamento", QDateTime::currentDateTime(), true},
+        {"nunca restaurado", {}, false},
+        {"restaurado antes do cancelamento", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), false},
+    };
+    const QString justificativa = QStringLiteral("cliente desistiu da compra");
+    nfe().Configuracoes().WebServices().setTimeOut(1000);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
+                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
+        executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
+        executar(QStringLiteral("DELETE FROM RESTAURACOES"));
+        test::dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+        QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
+        test::EventosSefaz eventos;
+        eventos.protocoloDoDocumento(test::protNFeAutorizada());
+        eventos.perderRespostas(1);
+        sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+        sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+
+        TCancelamentoNFe primeiro(banco(), nfe());
+        EXPECT_THROW(primeiro.Cancelar(kVenda, justificativa), std::exception);
+        ASSERT_EQ(eventos.registrados().size(), 1);
+        ASSERT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+        if (c.restauracao.isValid())
+            app::TSituacoesAposBackup::RegistrarRestauracao(banco(), {}, QStringLiteral("backup.fbk"), c.restauracao);
+
+        TCancelamentoNFe servico(banco(), nfe());
+        TRespostaEvento r;
+        ASSERT_NO_THROW(r = servico.Cancelar(kVenda, justificativa));
+        EXPECT_EQ(eventos.recebidos(), 2);
+        EXPECT_EQ(r.cStat, 135);
+        EXPECT_EQ(r.Restauracao.isValid(), c.jaDevolvido);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, NFE_NFECANCELADA, CANCELAMENTO_CODIGORETORNO FROM VENDAS "
+                                        "WHERE CODIGO = 1")),
+                  QStringList{QStringLiteral("CANCELADO|SIM|135")});
+        // Booked once: its stock back, its 3,00 out of shift 7.
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
+                                        "AND TIPO_MOVIMENTO = 'E'")),
+                  QStringList{QStringLiteral("1|2")});
+        EXPECT_EQ(r.Devolucao.Total().formatBR(2), QStringLiteral("3,00"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+                  QStringList{QStringLiteral("7|SIM")});
+
+        const QString texto = TCancelamentoNFe::TextoCancelada(QStringLiteral("000123"), r);
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Nota Fiscal 000123 cancelada com sucesso."))) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Devolva ao cliente R$ 3,00 em dinheiro")), !c.jaDevolvido)
+            << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("NÃO devolva de novo")), c.jaDevolvido) << texto.toStdString();
+        if (c.jaDevolvido)
+            EXPECT_TRUE(texto.contains(QStringLiteral("A SEFAZ registrou o cancelamento desta venda em 12/03/2025")))
+                << texto.toStdString();
+        EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),
+                  invoices::TRecusaCancelamento::JaCancelada);
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+    }
 }
 
 } // namespace

@@ -11,11 +11,13 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/servicos/DFeWebService.h"
 #include "invoices/modulo/dmNFe.h"
+#include "platform/db/Transaction.h"
 #include "support/FakeSefaz.h"
 #include "support/TestPki.h"
 
@@ -90,6 +92,19 @@ inline QByteArray respostaInutilizacao(int cStat, const QByteArray& xMotivo)
         + "</xMotivo><cUF>35</cUF><ano>26</ano><CNPJ>11222333000181</CNPJ><mod>55</mod><serie>1</serie><nNFIni>200</nNFIni>"
           "<nNFFin>210</nNFFin><dhRecbto>2026-03-12T08:00:00-03:00</dhRecbto><nProt>135260000000200</nProt></infInut>"
           "</retInutNFe></nfeResultMsg>");
+}
+
+// Sale `venda` paid `valor` in cash into shift 7, as the NF-e's issue writes it.
+inline void dinheiroNoCaixa(db::Database& banco, const QString& terminal, int venda, double valor)
+{
+    db::Transaction t(banco);
+    t.start();
+    app::TUtilitarios::SQLInserirControleCaixa(t, venda, 123, 10, terminal, 1, QDate::currentDate(), 0,
+                                               valor, QStringLiteral("NFE"), QStringLiteral("DINHEIRO"),
+                                               QStringLiteral("SIM"), 11, QStringLiteral("A VISTA"),
+                                               QStringLiteral("CREDITO"),
+                                               QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: %1").arg(venda), 0, 7, 1);
+    t.commit();
 }
 
 class EventosNFeFixture : public NotasFixture

@@ -44,6 +44,7 @@ using invoices::TCartaCorrecaoNFe;
 using invoices::TDadosInutilizacao;
 using invoices::TInutilizacaoNFe;
 using invoices::TRespostaEvento;
+using test::dinheiroNoCaixa;
 
 namespace {
 
@@ -219,19 +220,6 @@ TEST_F(EventosNFeTest, ACancelledNFeUndoesExactlyTheMovementsOfItsOwnIssue)
                   (QStringList{QStringLiteral("BALANCO-7|NAO"), QStringLiteral("COMPRA-1|NAO")}));
         EXPECT_EQ(test::ConferirLivros(banco()).filter(QStringLiteral("estoque")), QStringList());
     }
-}
-
-// Sale `venda` paid `valor` in cash into shift 7, as the NF-e's issue writes it.
-void dinheiroNoCaixa(db::Database& banco, const QString& terminal, int venda, double valor)
-{
-    db::Transaction t(banco);
-    t.start();
-    app::TUtilitarios::SQLInserirControleCaixa(t, venda, 123, 10, terminal, 1, QDate::currentDate(), 0,
-                                               valor, QStringLiteral("NFE"), QStringLiteral("DINHEIRO"),
-                                               QStringLiteral("SIM"), 11, QStringLiteral("A VISTA"),
-                                               QStringLiteral("CREDITO"),
-                                               QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: %1").arg(venda), 0, 7, 1);
-    t.commit();
 }
 
 // A cancelled NF-e's money leaves the drawer as a cancelled NFC-e's does: its cash line, written

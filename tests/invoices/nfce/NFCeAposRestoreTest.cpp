@@ -3,6 +3,8 @@
 // transmitted byte for byte against the SEFAZ double that remembers what it authorised, and its
 // number never drawn again; one transmitted after the backup, or cancelled after it, recorded once
 // (never sent again, never given back twice); a number SEFAZ refused for another key never named.
+// A cancellation the restore could not see, met again as SEFAZ's duplicate, is booked once and not
+// given back twice either.
 #include "NFCeNotasFixture.h"
 
 #include "app/backup/DocumentosAposBackup.h"
@@ -16,6 +18,7 @@
 #include "support/ModosPrivados.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/ConferenciaLivros.h"
+#include "support/EventosSefaz.h"
 #include "support/SefazQueLembra.h"
 
 #include <QRegularExpression>
@@ -209,6 +212,103 @@ TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPai
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// SEFAZ registered the NFC-e's cancellation (its answer lost here, its event file nowhere: as when
+// it was cancelled on another computer) and the books are then restored, or not. Cancelled again
+// (F2), SEFAZ answers 573 and its query lists the registration of 12/03/2025: the sale is
+// cancelled once, its 3,00 out of the drawer once, and the cashier is told to hand the money back
+// only when no restore came after that registration.
+TEST_F(NFCeAposRestoreTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnceAndNotPaidBackAgain)
+{
+    struct Caso
+    {
+        const char* caso;
+        QDateTime restauracao; // when the books were restored; invalid: never
+        bool jaDevolvido;      // the registration came before the restore
+    };
+    const Caso casos[] = {
+        {"restaurado depois do cancelamento", QDateTime::currentDateTime(), true},
+        {"nunca restaurado", {}, false},
+        {"restaurado antes do cancelamento", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), false},
+    };
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfe().Configuracoes().WebServices().setTimeOut(1000);
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                            "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0, CURRENT_DATE)"));
+    int codigo = 50;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++codigo;
+        venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                       {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                       {"STATUS", QStringLiteral("TRANSMITIDO")},
+                       {"NFE_CHAVEACESSO", test::kChaveNFCe},
+                       {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
+                       {"NFE_ARQUIVO", xml}});
+        item(codigo, 1, 2, 1.5);
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3 WHERE CODIGO = :P0"), {codigo});
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
+                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
+                 {codigo});
+        executar(QStringLiteral("DELETE FROM RESTAURACOES"));
+        QDir(app::CaminhosNFCe().value(3)).removeRecursively();
+        test::EventosSefaz eventos;
+        eventos.perderRespostas(1);
+        sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+        sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
+        invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+        cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+        };
+        cancelamento.MostrarSituacao = nullptr;
+
+        EXPECT_FALSE(cancelamento.Cancelar(codigo));
+        ASSERT_EQ(eventos.registrados().size(), 1);
+        ASSERT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+        if (c.restauracao.isValid())
+            app::TSituacoesAposBackup::RegistrarRestauracao(banco(), {}, QStringLiteral("backup.fbk"), c.restauracao);
+
+        presenter.clear();
+        EXPECT_TRUE(cancelamento.Cancelar(codigo));
+        EXPECT_EQ(eventos.recebidos(), 2);
+        EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO || '|' || "
+                                                "CANCELAMENTO_CODIGORETORNO")),
+                  QStringLiteral("CANCELADO|3|135"));
+        // Booked once: its stock back, its 3,00 out of the drawer.
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :P0 AND "
+                                       "DOCUMENTO = 'CANCEL-NFCE-' || :P0"),
+                        {codigo}),
+                  QStringLiteral("1"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}),
+                  QStringList{QStringLiteral("9|SIM")});
+        const QStringList caixas = caixasNFCe();
+        ASSERT_EQ(caixas.size(), 1) << caixas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n")))
+            << caixas[0].toStdString();
+        if (c.jaDevolvido) {
+            EXPECT_TRUE(caixas[0].contains(QStringLiteral("A SEFAZ registrou o cancelamento desta venda em 12/03/2025")))
+                << caixas[0].toStdString();
+            EXPECT_TRUE(caixas[0].contains(QStringLiteral("NÃO devolva de novo"))) << caixas[0].toStdString();
+            EXPECT_FALSE(caixas[0].contains(QStringLiteral("Devolva ao cliente"))) << caixas[0].toStdString();
+        } else {
+            EXPECT_TRUE(caixas[0].endsWith(QStringLiteral("Devolva ao cliente R$ 3,00 em dinheiro, tirados da gaveta do "
+                                                          "caixa 9.")))
+                << caixas[0].toStdString();
+        }
+
+        // Once: a further try is refused before anything is sent.
+        presenter.clear();
+        EXPECT_FALSE(cancelamento.Cancelar(codigo));
+        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
+        EXPECT_EQ(eventos.recebidos(), 2);
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        // The next case's sale takes the number again.
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                 {codigo});
+    }
 }
 
 // A contingency NFC-e of the backup transmitted after it: its authorised document is in the NFC-e
