@@ -82,7 +82,8 @@
 // already cancelled.
 // Step 102 keeps the restores of a backup that replaced the books (RESTAURACOES: when each ended,
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
-// as paid back then.
+// as paid back then; a refund a terminal owes of such a cancellation is marked handed back
+// (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
 // Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
 // from their items' costs where each item keeps what the note bills for it beyond its line.
 //

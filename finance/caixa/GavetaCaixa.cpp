@@ -337,18 +337,18 @@ TDevolucaoVenda TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVend
 
 QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, const TContextoCaixa& AContexto)
 {
-    QList<int> vendas;
+    QList<std::pair<int, bool>> vendas; // the sale, handed back before a restore
     {
         db::Query q(t.database(), t,
-                    QStringLiteral("SELECT ID_VENDA FROM CAIXA_DEVOLUCAO_PENDENTE WHERE EMPRESA = :EMPRESA "
+                    QStringLiteral("SELECT ID_VENDA, DEVOLVIDA_ANTES FROM CAIXA_DEVOLUCAO_PENDENTE WHERE EMPRESA = :EMPRESA "
                                    "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY ID_VENDA"));
         q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
         q.setString(QStringLiteral("NOME_TERMINAL"), AContexto.Terminal);
         for (q.open(); !q.eof(); q.next())
-            vendas.append(q.field(0).asInt());
+            vendas.append({q.field(0).asInt(), q.field(1).asString().trimmed() == QLatin1String("SIM")});
     }
     QList<TDevolucaoPendente> devolvidas;
-    for (const int venda : vendas) {
+    for (const auto& [venda, devolvidaAntes] : vendas) {
         // Taken once: an opening of this terminal at the same moment finds it gone.
         db::Query apaga(t.database(), t, QStringLiteral("DELETE FROM CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = :ID_VENDA"));
         apaga.setInt(QStringLiteral("ID_VENDA"), venda);
@@ -361,9 +361,18 @@ QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, co
             t, venda, AContexto.UsuarioID,
             QStringLiteral("Venda %1 %2: devolução pendente além do dinheiro do caixa").arg(venda).arg(Desfeita(t, venda)),
             AContexto);
-        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros(), devolucao.Devido, Desfeita(t, venda)});
+        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros(), devolucao.Devido, Desfeita(t, venda),
+                           devolvidaAntes});
     }
     return devolvidas;
+}
+
+void TGavetaCaixa::MarcarDevolvidaAntes(db::Transaction& t, int AIDVenda)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("UPDATE CAIXA_DEVOLUCAO_PENDENTE SET DEVOLVIDA_ANTES = 'SIM' WHERE ID_VENDA = :ID_VENDA"));
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.execute();
 }
 
 QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes)
@@ -375,15 +384,26 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
     QStringList linhas;
     QStringList outras;
     QStringList desfeitas; // "cancelada", "denegada": how the sales were undone, each once
+    QStringList antes;     // handed back before a restore
     for (const TDevolucaoPendente& d : ADevolucoes) {
+        if (!desfeitas.contains(d.Desfeita))
+            desfeitas << d.Desfeita;
+        if (d.DevolvidaAntes) {
+            QStringList especies;
+            if (d.Valor > Currency())
+                especies << QStringLiteral("R$ %1 em dinheiro").arg(d.Valor.formatBR(2));
+            if (!d.Outros.isEmpty())
+                especies << ListaEspecies(d.Outros);
+            if (!especies.isEmpty())
+                antes << QStringLiteral("Venda %1 (%2): %3").arg(d.Venda).arg(d.Desfeita, especies.join(QStringLiteral(", ")));
+            continue;
+        }
         total += d.Valor;
         devido += d.Devido;
         if (d.Valor > Currency())
             linhas << QStringLiteral("Venda %1 (%2): R$ %3").arg(d.Venda).arg(d.Desfeita, d.Valor.formatBR(2));
         if (!d.Outros.isEmpty())
             outras << QStringLiteral("Venda %1 (%2): %3").arg(d.Venda).arg(d.Desfeita, ListaEspecies(d.Outros));
-        if (!desfeitas.contains(d.Desfeita))
-            desfeitas << d.Desfeita;
     }
     std::sort(desfeitas.begin(), desfeitas.end());
     QStringList plural;
@@ -400,6 +420,11 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
     if (!outras.isEmpty())
         texto += Quebra + Quebra + QStringLiteral("Estorne aos clientes, pela forma em que pagaram:") + Quebra
                  + outras.join(Quebra);
+    if (!antes.isEmpty())
+        texto += Quebra + Quebra
+                 + QStringLiteral("Já devolvidos aos clientes quando as vendas foram canceladas na SEFAZ, antes da "
+                                  "restauração do backup (lançados agora só nos livros). NÃO devolva de novo:")
+                 + Quebra + antes.join(Quebra);
     return texto;
 }
 

@@ -81,6 +81,9 @@ struct TDevolucaoPendente
     QList<std::pair<QString, core::Currency>> Outros; // species, the card, PIX and cheque reversals
     core::Currency Devido; // booked as a supply: the new drawer did not hold it, to be put in it
     QString Desfeita;      // "cancelada" or "denegada": what undid the sale
+    // Handed back to the customer when the sale was first cancelled, before these books were
+    // restored from a copy that did not know it (MarcarDevolvidaAntes): booked, not handed again.
+    bool DevolvidaAntes = false;
 };
 
 class TGavetaCaixa
@@ -136,9 +139,15 @@ public:
     // without a shift) booked in it as CobrirEstornoVenda books them, and no longer owed. Returns
     // them, by sale.
     static QList<TDevolucaoPendente> DevolverPendentes(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
+    // The refund sale AIDVenda left owed by this terminal (CobrirEstornoVenda without a shift) was
+    // already handed to the customer: the sale was cancelled at SEFAZ before the books were
+    // restored from a copy that did not know it. Its next opening books it all the same and says
+    // it is not to be handed again. Nothing when the sale left nothing owed.
+    static void MarcarDevolvidaAntes(db::Transaction& ATransacao, int AIDVenda);
     // What the cashier is told of the refunds booked at the opening: each sale's cash and the
     // total to hand back, the other species to reverse, and what the drawer did not hold (booked as
-    // a supply) to be put in it for the refund.
+    // a supply) to be put in it for the refund; the refunds handed back before a restore
+    // (DevolvidaAntes) named apart, not to be handed again.
     static QString TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes);
     // What cancelled sale AIDVenda received in shifts closed since, not yet given back: a debit
     // line per species ('ESTORNO-VD', its species: cash, card, PIX or cheque, the sale's ID) in the

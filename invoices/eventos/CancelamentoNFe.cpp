@@ -147,6 +147,10 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             resposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, ACodigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
+            // Cancelled before these books were restored (met again as a duplicate, or read by the
+            // restore from its event file): what this terminal owes was handed back then.
+            if (JaRegistrado || resposta.Restauracao.isValid())
+                finance::TGavetaCaixa::MarcarDevolvidaAntes(t, ACodigo);
             // The card payment to reverse on the card machine, named before its instalments go.
             resposta.Devolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, ACodigo);
             resposta.Devolucao.Banco = app::EstornarCaixaVenda(t, ACodigo);

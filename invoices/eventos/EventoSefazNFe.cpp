@@ -227,10 +227,17 @@ QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTi
     if (!ARestauracao.isValid() || !ARegistro.isValid())
         return ADevolucao.Texto();
     const QString formato = QStringLiteral("dd/MM/yyyy hh:mm");
-    return QStringLiteral("A SEFAZ registrou o cancelamento desta venda em %1, antes da restauração do backup em %2: o "
-                          "valor já foi devolvido ao cliente naquela ocasião. O cancelamento foi registrado neste banco "
-                          "uma vez (a venda desfeita, o dinheiro dela fora do caixa). NÃO devolva de novo.")
-        .arg(ARegistro.toLocalTime().toString(formato), ARestauracao.toLocalTime().toString(formato));
+    QString texto =
+        QStringLiteral("A SEFAZ registrou o cancelamento desta venda em %1, antes da restauração do backup em %2: o "
+                       "valor já foi devolvido ao cliente naquela ocasião. O cancelamento foi registrado neste banco "
+                       "uma vez (a venda desfeita, o dinheiro dela fora do caixa). NÃO devolva de novo.")
+            .arg(ARegistro.toLocalTime().toString(formato), ARestauracao.toLocalTime().toString(formato));
+    // Received in a shift closed since, with no shift open here: booked at this terminal's next
+    // opening, which names it as handed back already.
+    if (ADevolucao.Pendente > core::Currency() || !ADevolucao.PendenteOutros.isEmpty())
+        texto += QStringLiteral(" Sem caixa aberto neste terminal, o valor sai dos livros na próxima abertura de caixa "
+                                "aqui, também sem nada a entregar.");
+    return texto;
 }
 
 std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFiscalNFe& ANFe, int AVenda,

@@ -275,6 +275,10 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
+                // Cancelled before these books were restored (met again as a duplicate, or read by
+                // the restore from its event file): what this terminal owes was handed back then.
+                if (JaRegistrado || FRestauracao.isValid())
+                    finance::TGavetaCaixa::MarcarDevolvidaAntes(t, aVenda.Codigo);
                 FDevolucao.Banco = app::EstornarCaixaVenda(t, aVenda.Codigo);
                 // The card payments to reverse on the card machine, named before their rows go.
                 FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, aVenda.Codigo);

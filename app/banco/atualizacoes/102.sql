@@ -10,3 +10,8 @@ CREATE TABLE RESTAURACOES (
     ARQUIVO    VARCHAR(1000),
     CONSTRAINT PK_RESTAURACOES PRIMARY KEY (ID)
 );
+
+-- Uma devolução que este terminal ficou devendo (venda cancelada sem caixa aberto) de um
+-- cancelamento que a SEFAZ registrou antes da última restauração: já foi entregue ao cliente
+-- naquela ocasião; a próxima abertura a lança nos livros e avisa que não é para entregar de novo.
+ALTER TABLE CAIXA_DEVOLUCAO_PENDENTE ADD DEVOLVIDA_ANTES VARCHAR(3) DEFAULT 'NAO';

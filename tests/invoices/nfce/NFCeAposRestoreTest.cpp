@@ -11,6 +11,8 @@
 #include "app/configuracao/InfFile.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "app/backup/SituacoesAposBackup.h"
+#include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "invoices/nfce/CancelamentoAposRestore.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
@@ -309,6 +311,58 @@ TEST_F(NFCeAposRestoreTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnce
         executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
                  {codigo});
     }
+}
+
+// The restore meets a cancellation after the backup whose sale's 3,00 was taken in a shift closed
+// since, and no shift is open on this terminal: the refund stays owed until the terminal's next
+// opening, which books it and says it was handed back when the sale was cancelled, nothing to
+// hand over nor to put in the drawer.
+TEST_F(NFCeAposRestoreTest, ARefundOwedOfACancellationBeforeTheRestoreIsBookedAtTheOpeningAndNotHandedAgain)
+{
+    invoices::DefinirCancelamentoAposRestore();
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    venda(50, {{"NUMERO_NOTAFISCAL", 456},
+               {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+               {"STATUS", QStringLiteral("TRANSMITIDO")},
+               {"NFE_CHAVEACESSO", test::kChaveNFCe},
+               {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
+               {"NFE_ARQUIVO", xml}});
+    item(50, 1, 2, 1.5);
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                            "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'FECHADO', 'CAIXA01', 0, CURRENT_DATE)"));
+    executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = 9 WHERE CODIGO = 50"));
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                            "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
+                            "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
+    eventoCancelamento(test::kChaveNFCe);
+
+    QList<app::TSituacaoAposBackup> canceladas = app::TSituacoesAposBackup::Canceladas(banco());
+    ASSERT_EQ(canceladas.size(), 1);
+    app::TSituacoesAposBackup::RegistrarCanceladas(banco(), canceladas);
+    ASSERT_TRUE(canceladas[0].Registrada) << canceladas[0].Falha.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DEVOLVIDA_ANTES FROM CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = 50")),
+              QStringLiteral("SIM"));
+
+    // The next opening here books the 3,00 and says it is not to be handed over.
+    finance::TAberturaCaixa abertura(banco(), finance::TContextoCaixa::DaSessao());
+    finance::TDadosAbertura dados;
+    dados.Data = QDate::currentDate();
+    dados.TipoOrigem = finance::TTipoOrigem::Banco;
+    const int aberto = abertura.Abrir(dados);
+    ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
+    EXPECT_TRUE(abertura.DevolucoesPendentes().first().DevolvidaAntes);
+    const QString dito = finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes());
+    EXPECT_FALSE(dito.contains(QStringLiteral("Entregue"))) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("coloque"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("NÃO devolva de novo"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("Venda 50 (cancelada): R$ 3,00 em dinheiro"))) << dito.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :P0 AND ID_VENDA = 50 AND "
+                                   "DC = 'DEBITO'"),
+                    {aberto}),
+              QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE")), QStringLiteral("0"));
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 // A contingency NFC-e of the backup transmitted after it: its authorised document is in the NFC-e
