@@ -11,6 +11,7 @@
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoAposRestore.h"
+#include "support/RestauracoesDoCancelamento.h"
 #include "support/ConferenciaLivros.h"
 #include "support/EventosSefaz.h"
 
@@ -68,27 +69,12 @@ TEST_F(CancelamentoAposRestoreNFeTest, ACancellationAfterTheBackupIsRecordedOnce
 // only when no restore came after that registration.
 TEST_F(CancelamentoAposRestoreNFeTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnceAndNotPaidBackAgain)
 {
-    struct Caso
-    {
-        const char* caso;
-        QDateTime restauracao; // when the books were restored; invalid: never
-        bool jaDevolvido;      // the registration came before the restore
-    };
-    const Caso casos[] = {
-        {"restaurado depois do cancelamento", QDateTime::currentDateTime(), true},
-        {"nunca restaurado", {}, false},
-        {"restaurado antes do cancelamento", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), false},
-    };
+    const auto casos = test::RestauracoesDoCancelamento();
     const QString justificativa = QStringLiteral("cliente desistiu da compra");
     nfe().Configuracoes().WebServices().setTimeOut(1000);
-    for (const Caso& c : casos) {
+    for (const test::RestauracaoDoCancelamento& c : casos) {
         SCOPED_TRACE(c.caso);
-        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
-                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
-                                "WHERE CODIGO = 1"));
-        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
-        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
-        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
+        nfeAutorizadaDeNovo();
         executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
         executar(QStringLiteral("DELETE FROM RESTAURACOES"));
         test::dinheiroNoCaixa(banco(), terminal(), kVenda, 3);

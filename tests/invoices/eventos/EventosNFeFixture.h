@@ -112,6 +112,18 @@ class EventosNFeFixture : public NotasFixture
 protected:
     static constexpr int kVenda = 1;
 
+    // NF-e 1 authorised again with its stock out (8 of product 10 left, its exit not cancelled, a
+    // cancellation's entry gone): where each case of a table of cancellations starts.
+    void nfeAutorizadaDeNovo()
+    {
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
+                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
+    }
+
     void SetUp() override
     {
         NotasFixture::SetUp();

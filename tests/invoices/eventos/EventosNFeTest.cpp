@@ -503,12 +503,7 @@ TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHold
     nfe().Configuracoes().WebServices().setTimeOut(3000);
     for (const test::CancelamentoIncompleto& c : test::kCancelamentosIncompletos) {
         SCOPED_TRACE(c.caso);
-        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
-                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
-                                "WHERE CODIGO = 1"));
-        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
-        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
-        executar(QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'S'"));
+        nfeAutorizadaDeNovo();
         executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = 1"));
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, "
                                 "QUITADO) VALUES (1, 10, 1, '123-1', 3, 3, 'NAO')"));

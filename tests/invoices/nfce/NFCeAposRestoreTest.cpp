@@ -17,6 +17,7 @@
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
+#include "support/RestauracoesDoCancelamento.h"
 #include "support/ModosPrivados.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/ConferenciaLivros.h"
@@ -39,6 +40,31 @@ protected:
             return;
         invoices::ConfigurarComponenteNFCe(nfe());
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '2', NFCE_SEQUENCIA = 455 WHERE EMPRESA = 1"));
+    }
+
+    // Sale 50, NFC-e nº 456 authorised, its 3,00 in cash taken in shift 9 of CAIXA01 (aStatus:
+    // 'ABERTO' or 'FECHADO'), and its cancellation registered after the backup in the event folder;
+    // the restore's cancellation road registered.
+    void vendaCanceladaDepoisDoBackup(const QString& aStatus)
+    {
+        invoices::DefinirCancelamentoAposRestore();
+        const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+        venda(50, {{"NUMERO_NOTAFISCAL", 456},
+                   {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                   {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                   {"STATUS", QStringLiteral("TRANSMITIDO")},
+                   {"NFE_CHAVEACESSO", test::kChaveNFCe},
+                   {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
+                   {"NFE_ARQUIVO", xml}});
+        item(50, 1, 2, 1.5);
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                "DATA_ABRE_CAIXA) VALUES (9, 1, 1, :P0, 'CAIXA01', 0, CURRENT_DATE)"),
+                 {aStatus});
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = 9 WHERE CODIGO = 50"));
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
+                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
+        eventoCancelamento(test::kChaveNFCe);
     }
 
     // The fixture's NFC-e as the checkout issues one offline: emission type 9 with its moment and
@@ -161,23 +187,7 @@ TEST_F(NFCeAposRestoreTest, AContingencyNFCeAfterTheBackupIsSentOnceAndItsNumber
 // anything is sent.
 TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPaidBackAgain)
 {
-    invoices::DefinirCancelamentoAposRestore();
-    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    venda(50, {{"NUMERO_NOTAFISCAL", 456},
-               {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-               {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-               {"STATUS", QStringLiteral("TRANSMITIDO")},
-               {"NFE_CHAVEACESSO", test::kChaveNFCe},
-               {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
-               {"NFE_ARQUIVO", xml}});
-    item(50, 1, 2, 1.5);
-    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
-                            "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0, CURRENT_DATE)"));
-    executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3 WHERE CODIGO = 50"));
-    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
-                            "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
-                            "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
-    eventoCancelamento(test::kChaveNFCe);
+    vendaCanceladaDepoisDoBackup(QStringLiteral("ABERTO"));
     const QString saldo = QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 9 "
                                          "AND COALESCE(ESTORNADO, 'NAO') = 'NAO'");
     ASSERT_EQ(valor(saldo), QStringLiteral("3"));
@@ -223,23 +233,13 @@ TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPai
 // only when no restore came after that registration.
 TEST_F(NFCeAposRestoreTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnceAndNotPaidBackAgain)
 {
-    struct Caso
-    {
-        const char* caso;
-        QDateTime restauracao; // when the books were restored; invalid: never
-        bool jaDevolvido;      // the registration came before the restore
-    };
-    const Caso casos[] = {
-        {"restaurado depois do cancelamento", QDateTime::currentDateTime(), true},
-        {"nunca restaurado", {}, false},
-        {"restaurado antes do cancelamento", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), false},
-    };
+    const auto casos = test::RestauracoesDoCancelamento();
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
     nfe().Configuracoes().WebServices().setTimeOut(1000);
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
                             "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0, CURRENT_DATE)"));
     int codigo = 50;
-    for (const Caso& c : casos) {
+    for (const test::RestauracaoDoCancelamento& c : casos) {
         SCOPED_TRACE(c.caso);
         ++codigo;
         venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
@@ -319,23 +319,7 @@ TEST_F(NFCeAposRestoreTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnce
 // hand over nor to put in the drawer.
 TEST_F(NFCeAposRestoreTest, ARefundOwedOfACancellationBeforeTheRestoreIsBookedAtTheOpeningAndNotHandedAgain)
 {
-    invoices::DefinirCancelamentoAposRestore();
-    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    venda(50, {{"NUMERO_NOTAFISCAL", 456},
-               {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-               {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-               {"STATUS", QStringLiteral("TRANSMITIDO")},
-               {"NFE_CHAVEACESSO", test::kChaveNFCe},
-               {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
-               {"NFE_ARQUIVO", xml}});
-    item(50, 1, 2, 1.5);
-    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
-                            "DATA_ABRE_CAIXA) VALUES (9, 1, 1, 'FECHADO', 'CAIXA01', 0, CURRENT_DATE)"));
-    executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = 9 WHERE CODIGO = 50"));
-    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
-                            "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
-                            "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
-    eventoCancelamento(test::kChaveNFCe);
+    vendaCanceladaDepoisDoBackup(QStringLiteral("FECHADO"));
 
     QList<app::TSituacaoAposBackup> canceladas = app::TSituacoesAposBackup::Canceladas(banco());
     ASSERT_EQ(canceladas.size(), 1);
