@@ -48,23 +48,30 @@ protected:
     void vendaCanceladaDepoisDoBackup(const QString& aStatus)
     {
         invoices::DefinirCancelamentoAposRestore();
-        const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-        venda(50, {{"NUMERO_NOTAFISCAL", 456},
-                   {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                   {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                   {"STATUS", QStringLiteral("TRANSMITIDO")},
-                   {"NFE_CHAVEACESSO", test::kChaveNFCe},
-                   {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
-                   {"NFE_ARQUIVO", xml}});
-        item(50, 1, 2, 1.5);
         executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
                                 "DATA_ABRE_CAIXA) VALUES (9, 1, 1, :P0, 'CAIXA01', 0, CURRENT_DATE)"),
                  {aStatus});
-        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = 9 WHERE CODIGO = 50"));
+        vendaAutorizada(50, gravarXMLNFCe(QStringLiteral("nfce-456.xml")));
+        eventoCancelamento(test::kChaveNFCe);
+    }
+
+    // Sale aCodigo, NFC-e nº 456 authorised (its document aXml), its 3,00 in cash taken in shift 9.
+    void vendaAutorizada(int aCodigo, const QString& aXml)
+    {
+        venda(aCodigo, {{"NUMERO_NOTAFISCAL", 456},
+                        {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                        {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                        {"STATUS", QStringLiteral("TRANSMITIDO")},
+                        {"NFE_CHAVEACESSO", test::kChaveNFCe},
+                        {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
+                        {"NFE_ARQUIVO", aXml}});
+        item(aCodigo, 1, 2, 1.5);
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = 9 WHERE CODIGO = :P0"),
+                 {aCodigo});
         executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
                                 "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
-                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', 50, 50)"));
-        eventoCancelamento(test::kChaveNFCe);
+                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
+                 {aCodigo});
     }
 
     // The fixture's NFC-e as the checkout issues one offline: emission type 9 with its moment and
@@ -242,19 +249,7 @@ TEST_F(NFCeAposRestoreTest, ADuplicateRegisteredBeforeTheLastRestoreIsBookedOnce
     for (const test::RestauracaoDoCancelamento& c : casos) {
         SCOPED_TRACE(c.caso);
         ++codigo;
-        venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
-                       {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                       {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                       {"STATUS", QStringLiteral("TRANSMITIDO")},
-                       {"NFE_CHAVEACESSO", test::kChaveNFCe},
-                       {"NFE_PROTOCOLOUSO", QStringLiteral("135250000000017")},
-                       {"NFE_ARQUIVO", xml}});
-        item(codigo, 1, 2, 1.5);
-        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3 WHERE CODIGO = :P0"), {codigo});
-        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
-                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, CURRENT_DATE, CURRENT_TIME, "
-                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
-                 {codigo});
+        vendaAutorizada(codigo, xml);
         executar(QStringLiteral("DELETE FROM RESTAURACOES"));
         QDir(app::CaminhosNFCe().value(3)).removeRecursively();
         test::EventosSefaz eventos;
