@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <memory>
 
 namespace tolv::test {
@@ -162,15 +164,12 @@ public:
             const bool desatualizada = estado->consultaDesatualizada || estado->consultasDesatualizadas > 0;
             if (estado->consultasDesatualizadas > 0)
                 --estado->consultasDesatualizadas;
-            if (!desatualizada)
-                for (const Registro& r : std::as_const(estado->registros)) {
-                    if (r.chave != chave)
-                        continue;
-                    cancelada = cancelada || r.tpEvento == QLatin1String("110111");
-                    if (!estado->consultaSemEventos)
-                        conteudo += "<procEventoNFe versao=\"1.00\">" + r.evento + "<retEvento versao=\"1.00\">" +
-                                retEvento(r, r.cStat, motivo(r.cStat), r.nProt) + "</retEvento></procEventoNFe>";
-                }
+            if (!desatualizada) {
+                const auto [eventos, cancelou] = listar(*estado, chave);
+                cancelada = cancelou;
+                if (!estado->consultaSemEventos)
+                    conteudo += eventos;
+            }
             const QByteArray situacao = cancelada ? "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
                                                   : "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>";
             return FakeSefaz::Resposta{
@@ -182,7 +181,30 @@ public:
         };
     }
 
+    // The events registered for a key as the query lists them (procEventoNFe), and whether one is
+    // its cancellation: what a query that also knows the authorisations (SefazQueLembra) adds.
+    std::pair<QByteArray, bool> eventosDa(const QString& chave) const
+    {
+        QMutexLocker guarda(&estado_->trava);
+        return listar(*estado_, chave);
+    }
+
 private:
+    struct Estado;
+    static std::pair<QByteArray, bool> listar(const Estado& estado, const QString& chave)
+    {
+        QByteArray eventos;
+        bool cancelada = false;
+        for (const Registro& r : estado.registros) {
+            if (r.chave != chave)
+                continue;
+            cancelada = cancelada || r.tpEvento == QLatin1String("110111");
+            eventos += "<procEventoNFe versao=\"1.00\">" + r.evento + "<retEvento versao=\"1.00\">" +
+                       retEvento(r, r.cStat, motivo(r.cStat), r.nProt) + "</retEvento></procEventoNFe>";
+        }
+        return {eventos, cancelada};
+    }
+
     struct Estado
     {
         QMutex trava;

@@ -118,6 +118,11 @@ int main(int argc, char** argv)
         sefaz.responder(QByteArray(prefixo) + "/NfeStatusServico", &StatusEmOperacao);
         eventos.push_back(std::make_unique<tolv::test::EventosSefaz>());
         sefaz.responder(QByteArray(prefixo) + "/RecepcaoEvento", eventos.back()->recepcao());
+        // The query tells what the events made of a document: a cancelled one is 101.
+        lembra.consultarEventos([ev = eventos.back().get()](const QString& chave) {
+            const auto [procEventos, cancelada] = ev->eventosDa(chave);
+            return tolv::test::SefazQueLembra::EventosDaChave{procEventos, cancelada};
+        });
         sefaz.responder(QByteArray(prefixo) + "/NfeInutilizacao",
                         [&lembra](const tolv::net::test::SeenRequest& p) { return Inutilizar(p, lembra); });
     }

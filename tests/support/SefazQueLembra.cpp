@@ -331,6 +331,12 @@ FakeSefaz::Resposta SefazQueLembra::recibo(const net::test::SeenRequest& pedido)
     return {200, RespostaRecibo(nRec, 106, "Lote nao localizado")};
 }
 
+void SefazQueLembra::consultarEventos(std::function<EventosDaChave(const QString& chave)> eventos)
+{
+    const QMutexLocker guarda(&trava_);
+    eventos_ = std::move(eventos);
+}
+
 FakeSefaz::Resposta SefazQueLembra::consultar(const net::test::SeenRequest& pedido)
 {
     const QMutexLocker guarda(&trava_);
@@ -342,7 +348,12 @@ FakeSefaz::Resposta SefazQueLembra::consultar(const net::test::SeenRequest& pedi
     const QString chave = Capturar(pedido.body, "<chNFe>(\\d{44})</chNFe>");
     if (const Documento* d = porChave(chave)) {
         const QByteArray motivo = d->cStat == 100 ? MotivoDe(100) : motivoNovo_;
-        return {200, respostaConsulta(d->cStat, motivo, chave, ProtocoloDe(*d, motivo))};
+        // An authorised document whose cancellation SEFAZ registered: 101, its events listed.
+        const EventosDaChave eventos = d->cStat == 100 && eventos_ ? eventos_(chave) : EventosDaChave{};
+        if (eventos.cancelada)
+            return {200, respostaConsulta(101, "Cancelamento de NF-e homologado", chave,
+                                          ProtocoloDe(*d, motivo) + eventos.procEventos)};
+        return {200, respostaConsulta(d->cStat, motivo, chave, ProtocoloDe(*d, motivo) + eventos.procEventos)};
     }
     if (const Documento* outra = porNumero(chave.mid(20, 2).toInt(), chave.mid(22, 3).toInt(), chave.mid(25, 9).toInt()))
         return {200, respostaConsulta(562,

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace tolv::test {
@@ -85,6 +86,15 @@ public:
     // The protocols dated at the time they are given (São Paulo's), as SEFAZ dates them; by default
     // the tests' fixed dates.
     void datarAgora();
+    // What SEFAZ holds of a key's events, as its query lists them beside the authorisation: the
+    // processed events (procEventoNFe) and whether one is a registered cancellation, which makes
+    // the query's situation 101. Given by the event service of the same SEFAZ (EventosSefaz).
+    struct EventosDaChave
+    {
+        QByteArray procEventos;
+        bool cancelada = false;
+    };
+    void consultarEventos(std::function<EventosDaChave(const QString& chave)> eventos);
 
     QList<Documento> documentos() const;
     std::optional<Documento> documento(const QString& chave) const;
@@ -140,6 +150,7 @@ private:
     int cStatParalisado_ = 108;
     int cStatNovo_ = 100;
     QMap<int, QString> tokensCSC_;
+    std::function<EventosDaChave(const QString&)> eventos_;
     QByteArray motivoNovo_ = "Autorizado o uso da NF-e";
     int envios_ = 0;
     int consultas_ = 0;

@@ -16,6 +16,7 @@
 #include "invoices/nfce/CancelamentoAposRestore.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "support/RestauracoesDoCancelamento.h"
 #include "support/ModosPrivados.h"
@@ -184,6 +185,48 @@ TEST_F(NFCeAposRestoreTest, AContingencyNFCeAfterTheBackupIsSentOnceAndItsNumber
     t.start();
     EXPECT_EQ(app::TUtilitarios::GetNumeroNFCe(t, 1), 457);
     t.rollback();
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// SEFAZ's query of a document it authorised and then cancelled says so: 101 with the cancellation
+// listed, as the remembering double answers when its event service tells it (the standalone double
+// a person tries the program against is wired so). The situation window after the cancellation
+// shows it cancelled, never "Autorizado o uso".
+TEST_F(NFCeAposRestoreTest, TheQueryOfAnAuthorisedNFCeCancelledAfterwardsSaysItIsCancelled)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    test::EventosSefaz eventos;
+    sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+    lembra.consultarEventos([&eventos](const QString& chave) {
+        const auto [procEventos, cancelada] = eventos.eventosDa(chave);
+        return test::SefazQueLembra::EventosDaChave{procEventos, cancelada};
+    });
+    QString chave;
+    contingencia(chave);
+    QList<app::TDocumentoSemVenda> documentos =
+        app::TDocumentosAposBackup::SemVenda(banco(), QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
+    ASSERT_EQ(documentos.size(), 1);
+    app::TDocumentosAposBackup::Manter(banco(), documentos);
+    const int venda = documentos[0].Venda;
+    invoices::TTransmissaoNFCe transmissao(banco(), nfe());
+    ASSERT_TRUE(transmissao.Transmitir(venda, true));
+    ASSERT_EQ(lembra.documentos().size(), 1);
+
+    invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+    cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+    };
+    QStringList situacao;
+    cancelamento.MostrarSituacao = [&](const QString& arquivo) {
+        situacao = invoices::TFrmInformacaoNFCe::Linhas(nfe(), QStringLiteral("STATUSNF"), arquivo);
+    };
+    presenter.answer(true);
+    ASSERT_TRUE(cancelamento.Cancelar(venda));
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_TRUE(situacao.contains(QStringLiteral("Código Retorno...: 101"))) << situacao.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(situacao.contains(QStringLiteral("Situação.........: Cancelamento de NF-e homologado")))
+        << situacao.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(coluna(venda, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
