@@ -80,12 +80,12 @@
 // Step 101 gives a receivable's complementary title of a partial settlement ("-(P)") recorded
 // without its sale the sale of the title it came from, and cancels those left open of a sale
 // already cancelled.
-// Step 102 keeps the restores of a backup that replaced the books (RESTAURACOES: when each ended,
+// Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
+// from their items' costs where each item keeps what the note bills for it beyond its line.
+// Step 104 keeps the restores of a backup that replaced the books (RESTAURACOES: when each ended,
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
 // as paid back then; a refund a terminal owes of such a cancellation is marked handed back
 // (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
-// Step 103 gives the purchases imported before it the total their note charges (vNF), worked out
-// from their items' costs where each item keeps what the note bills for it beyond its line.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -202,8 +202,8 @@ const Passo Passos[] = {
     {98, "ACRÉSCIMO E DESCONTO DA FORMA DE PAGAMENTO NAS PARCELAS", Linhas},
     {100, "LINHA DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
-    {102, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
+    {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
 };
 
 QString Script(int versao)

@@ -35,18 +35,18 @@ QStringList restauracoes(db::Database& ABanco)
     return r;
 }
 
-// Books at step 101, as a backup made before the restores were recorded holds them: the restore
+// Books at step 103, as a backup made before the restores were recorded holds them: the restore
 // brings them to the latest step and records itself; a second restore is the latest.
 TEST_F(RestauracoesTest, ARestoredOlderBackupReachesTheLatestStepAndRecordsTheRestore)
 {
     QList<app::TAtualizacaoInfo> passos;
     for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 101)
+        if (p.Versao <= 103)
             passos << p;
     db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO101.FDB"));
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO103.FDB"));
     const std::unique_ptr<db::Database> banco = app::TCriadorBanco::CriarBanco(p, passos);
-    ASSERT_EQ(app::TAtualizacaoBanco(*banco).ObterVersaoBanco(), 101);
+    ASSERT_EQ(app::TAtualizacaoBanco(*banco).ObterVersaoBanco(), 103);
 
     const QDateTime copia(QDate(2026, 3, 2), QTime(18, 0));
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
