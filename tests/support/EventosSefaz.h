@@ -16,6 +16,7 @@
 #include "support/FakeSefaz.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QMutex>
@@ -44,7 +45,16 @@ public:
         int cStat = 0;
         QByteArray nProt;
         QByteArray evento; // the signed <evento> as received
+        QByteArray dhRegEvento = "2025-03-12T10:00:05-03:00"; // when SEFAZ registered or answered it
     };
+
+    // The events dated at the time SEFAZ registers them (São Paulo's), as SEFAZ dates them; by
+    // default the tests' fixed date, 12/03/2025.
+    void datarAgora()
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->datarAgora = true;
+    }
 
     // How the next new event is registered: 135, or 155 for a cancellation out of time.
     void registrarCom(int cStat)
@@ -127,6 +137,8 @@ public:
                               .toUtf8();
             QMutexLocker guarda(&estado->trava);
             ++estado->recebidos;
+            if (estado->datarAgora)
+                novo.dhRegEvento = QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate).toLatin1();
             if (manifestacao(novo.tpEvento) && novo.cOrgao != kAmbienteNacional)
                 return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 250, "Rejeicao: UF diverge da UF autorizadora",
                                                                        {}), orgao(novo))};
@@ -211,6 +223,7 @@ private:
         QList<Registro> registros;
         QStringList canceladas;
         int cStatRegistro = 135;
+        bool datarAgora = false;
         int respostasPerdidas = 0;
         bool consultaDesatualizada = false;
         bool consultaSemEventos = false;
@@ -256,7 +269,7 @@ private:
                "</chNFe><tpEvento>" + r.tpEvento.toLatin1() + "</tpEvento><xEvento>" +
                (r.tpEvento == QLatin1String("110110") ? QByteArray("Carta de Correcao") : QByteArray("Cancelamento")) +
                "</xEvento><nSeqEvento>" +
-               QByteArray::number(r.nSeqEvento) + "</nSeqEvento><dhRegEvento>2025-03-12T10:00:05-03:00</dhRegEvento>" +
+               QByteArray::number(r.nSeqEvento) + "</nSeqEvento><dhRegEvento>" + r.dhRegEvento + "</dhRegEvento>" +
                (nProt.isEmpty() ? QByteArray() : "<nProt>" + nProt + "</nProt>") + "</infEvento>";
     }
 

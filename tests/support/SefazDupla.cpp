@@ -117,6 +117,7 @@ int main(int argc, char** argv)
         lembra.datarAgora(); // a person reads the protocols' dates on the DANFE
         sefaz.responder(QByteArray(prefixo) + "/NfeStatusServico", &StatusEmOperacao);
         eventos.push_back(std::make_unique<tolv::test::EventosSefaz>());
+        eventos.back()->datarAgora();
         sefaz.responder(QByteArray(prefixo) + "/RecepcaoEvento", eventos.back()->recepcao());
         // The query tells what the events made of a document: a cancelled one is 101.
         lembra.consultarEventos([ev = eventos.back().get()](const QString& chave) {
