@@ -321,11 +321,11 @@ QStringList TDocumentosAposBackup::PastasDocumentos()
     return {core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\GERADAS")), CaminhosNFCe().value(2)};
 }
 
-QList<TDocumentoSemVenda> TDocumentosAposBackup::SemVenda(db::Database& ABanco, const QDateTime& ADesde,
-                                                          const QStringList& APastas)
+QList<std::pair<QString, QString>> TDocumentosAposBackup::ArquivosPorChave(const QStringList& APastas,
+                                                                          const QString& AFiltro,
+                                                                          const QRegularExpression& ANome)
 {
-    static const QRegularExpression nome(QStringLiteral("^([0-9]{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
-    QList<TDocumentoSemVenda> documentos;
+    QList<std::pair<QString, QString>> arquivos;
     QStringList vistas;
     for (const QString& pasta : APastas) {
         // One folder named twice (the NFC-e's is spelt both ways) is walked once.
@@ -333,22 +333,32 @@ QList<TDocumentoSemVenda> TDocumentosAposBackup::SemVenda(db::Database& ABanco, 
         if (canonica.isEmpty() || vistas.contains(canonica))
             continue;
         vistas << canonica;
-        for (QDirIterator it(canonica, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        for (QDirIterator it(canonica, {AFiltro}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
             const QString caminho = it.next();
-            const QRegularExpressionMatch m = nome.match(it.fileName());
-            if (!m.hasMatch() || !toolkit::ValidarChaveAcesso(m.captured(1)))
-                continue;
-            const std::optional<TDocumentoSemVenda> d = LerDocumento(caminho, m.captured(1));
-            if (!d || !d->Emissao.isValid() || d->Emissao <= ADesde)
-                continue;
-            // One document per key: the authorised file of it wins over its signed one.
-            const auto mesma = std::find_if(documentos.begin(), documentos.end(),
-                                            [&](const TDocumentoSemVenda& o) { return o.Chave == d->Chave; });
-            if (mesma == documentos.end())
-                documentos << *d;
-            else if (d->Autorizado && !mesma->Autorizado)
-                *mesma = *d;
+            const QRegularExpressionMatch m = ANome.match(it.fileName());
+            if (m.hasMatch() && toolkit::ValidarChaveAcesso(m.captured(1)))
+                arquivos.append({m.captured(1), caminho});
         }
+    }
+    return arquivos;
+}
+
+QList<TDocumentoSemVenda> TDocumentosAposBackup::SemVenda(db::Database& ABanco, const QDateTime& ADesde,
+                                                          const QStringList& APastas)
+{
+    static const QRegularExpression nome(QStringLiteral("^([0-9]{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
+    QList<TDocumentoSemVenda> documentos;
+    for (const auto& [chave, caminho] : ArquivosPorChave(APastas, QStringLiteral("*.xml"), nome)) {
+        const std::optional<TDocumentoSemVenda> d = LerDocumento(caminho, chave);
+        if (!d || !d->Emissao.isValid() || d->Emissao <= ADesde)
+            continue;
+        // One document per key: the authorised file of it wins over its signed one.
+        const auto mesma = std::find_if(documentos.begin(), documentos.end(),
+                                        [&](const TDocumentoSemVenda& o) { return o.Chave == d->Chave; });
+        if (mesma == documentos.end())
+            documentos << *d;
+        else if (d->Autorizado && !mesma->Autorizado)
+            *mesma = *d;
     }
     if (documentos.isEmpty())
         return documentos;

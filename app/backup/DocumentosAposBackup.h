@@ -14,8 +14,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace tolv::db {
 class Database;
@@ -46,6 +49,11 @@ public:
 
     // <base>/NFE/GERADAS and <base>/NFCE/GERADAS, where the NF-e and the NFC-e keep their documents.
     static QStringList PastasDocumentos();
+    // Every file of APastas and their subfolders (a folder named twice walked once) whose name
+    // matches AFiltro and ANome, with the access key ANome's first capture gives (checked as a
+    // key): pairs of key and path.
+    static QList<std::pair<QString, QString>> ArquivosPorChave(const QStringList& APastas, const QString& AFiltro,
+                                                               const QRegularExpression& ANome);
 
     // The documents of APastas (and their subfolders) issued after ADesde whose key no sale of
     // ABanco holds (VENDAS.NFE_CHAVEACESSO), by emission. A file that is not such a document, or

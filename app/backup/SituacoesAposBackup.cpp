@@ -1,5 +1,7 @@
 #include "app/backup/SituacoesAposBackup.h"
 
+#include "app/backup/DocumentosAposBackup.h"
+
 #include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/configuracao/InfFile.h"
@@ -12,9 +14,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/xml/ArvoreXml.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -41,16 +41,47 @@ QByteArray LerArquivo(const QString& ACaminho)
     return arquivo.readAll();
 }
 
-// The authorisation a file of the key carries: its document of that key with SEFAZ's protocol
-// (100 or 150) of the same key; nothing otherwise.
-std::optional<TSituacaoAposBackup> LerAutorizada(const QString& ACaminho, const QString& AChave)
+// What the XML file at ACaminho says, read by ALer from its root (nothing when it does not say
+// it), with the file and its text; nothing for a file missing, too large or not XML.
+template <typename F>
+std::optional<TSituacaoAposBackup> LerSituacao(const QString& ACaminho, F&& ALer)
 {
     const QByteArray texto = LerArquivo(ACaminho);
     if (texto.isEmpty())
         return std::nullopt;
     try {
         const auto arvore = xml::LerArvoreXml(texto);
-        const fiscal::leitura::Grupo raiz(xml::RaizDaArvore(arvore));
+        std::optional<TSituacaoAposBackup> s = ALer(fiscal::leitura::Grupo(xml::RaizDaArvore(arvore)));
+        if (s) {
+            s->Arquivo = ACaminho;
+            s->Texto = texto;
+        }
+        return s;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// SEFAZ's answer of key AChave: its code ACStat, and the protocol, reason and date (ACampoData) of
+// the group AResposta.
+TSituacaoAposBackup Resposta(const QString& AChave, int ACStat, const fiscal::leitura::Grupo& AResposta,
+                             QLatin1StringView ACampoData)
+{
+    TSituacaoAposBackup s;
+    s.Chave = AChave;
+    s.Modelo = AChave.mid(20, 2).toInt();
+    s.CStat = ACStat;
+    s.Protocolo = AResposta.Texto("nProt"_L1);
+    s.Motivo = AResposta.Texto("xMotivo"_L1);
+    s.Data = AResposta.Data(ACampoData, fiscal::TFiscalTipoCampo::tcDatHor);
+    return s;
+}
+
+// The authorisation a file of the key carries: its document of that key with SEFAZ's protocol
+// (100 or 150) of the same key; nothing otherwise.
+std::optional<TSituacaoAposBackup> LerAutorizada(const QString& ACaminho, const QString& AChave)
+{
+    return LerSituacao(ACaminho, [&](const fiscal::leitura::Grupo& raiz) -> std::optional<TSituacaoAposBackup> {
         if (raiz.NomeLocal() != "nfeProc"_L1)
             return std::nullopt;
         if (raiz.Sub("NFe"_L1).Sub("infNFe"_L1).Atributo("Id"_L1) != QStringLiteral("NFe") + AChave)
@@ -59,31 +90,16 @@ std::optional<TSituacaoAposBackup> LerAutorizada(const QString& ACaminho, const 
         const int cStat = prot.Inteiro("cStat"_L1);
         if ((cStat != 100 && cStat != 150) || prot.Texto("chNFe"_L1) != AChave)
             return std::nullopt;
-        TSituacaoAposBackup a;
-        a.Chave = AChave;
-        a.Modelo = AChave.mid(20, 2).toInt();
-        a.CStat = cStat;
-        a.Protocolo = prot.Texto("nProt"_L1);
-        a.Motivo = prot.Texto("xMotivo"_L1);
-        a.Data = prot.Data("dhRecbto"_L1, fiscal::TFiscalTipoCampo::tcDatHor);
-        a.Arquivo = ACaminho;
-        a.Texto = texto;
+        TSituacaoAposBackup a = Resposta(AChave, cStat, prot, "dhRecbto"_L1);
         return a.Protocolo.isEmpty() ? std::nullopt : std::optional(a);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 // The cancellation of the key an event file keeps, registered by SEFAZ (135, 136, 155); nothing
 // otherwise.
 std::optional<TSituacaoAposBackup> LerCancelamento(const QString& ACaminho, const QString& AChave)
 {
-    const QByteArray texto = LerArquivo(ACaminho);
-    if (texto.isEmpty())
-        return std::nullopt;
-    try {
-        const auto arvore = xml::LerArvoreXml(texto);
-        const fiscal::leitura::Grupo raiz(xml::RaizDaArvore(arvore));
+    return LerSituacao(ACaminho, [&](const fiscal::leitura::Grupo& raiz) -> std::optional<TSituacaoAposBackup> {
         if (raiz.NomeLocal() != "procEventoNFe"_L1)
             return std::nullopt;
         const fiscal::leitura::Grupo evento = raiz.Sub("evento"_L1).Sub("infEvento"_L1);
@@ -95,41 +111,8 @@ std::optional<TSituacaoAposBackup> LerCancelamento(const QString& ACaminho, cons
         const QString chaveRegistrada = registro.Texto("chNFe"_L1);
         if (!chaveRegistrada.isEmpty() && chaveRegistrada != AChave)
             return std::nullopt;
-        TSituacaoAposBackup c;
-        c.Chave = AChave;
-        c.Modelo = AChave.mid(20, 2).toInt();
-        c.CStat = cStat;
-        c.Protocolo = registro.Texto("nProt"_L1);
-        c.Motivo = registro.Texto("xMotivo"_L1);
-        c.Data = registro.Data("dhRegEvento"_L1, fiscal::TFiscalTipoCampo::tcDatHor);
-        c.Arquivo = ACaminho;
-        c.Texto = texto;
-        return c;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// Every file of the folders (each walked once) whose name the pattern matches, with the key its
-// first capture gives (checked as a key).
-QList<std::pair<QString, QString>> ArquivosPorChave(const QStringList& APastas, const QString& AFiltro,
-                                                    const QRegularExpression& ANome)
-{
-    QList<std::pair<QString, QString>> arquivos;
-    QStringList vistas;
-    for (const QString& pasta : APastas) {
-        const QString canonica = QFileInfo(pasta).canonicalFilePath();
-        if (canonica.isEmpty() || vistas.contains(canonica))
-            continue;
-        vistas << canonica;
-        for (QDirIterator it(canonica, {AFiltro}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString caminho = it.next();
-            const QRegularExpressionMatch m = ANome.match(it.fileName());
-            if (m.hasMatch() && toolkit::ValidarChaveAcesso(m.captured(1)))
-                arquivos.append({m.captured(1), caminho});
-        }
-    }
-    return arquivos;
+        return Resposta(AChave, cStat, registro, "dhRegEvento"_L1);
+    });
 }
 
 QString NomeDoModelo(int AModelo)
@@ -170,7 +153,7 @@ QList<TSituacaoAposBackup> TSituacoesAposBackup::Autorizadas(db::Database& ABanc
     if (pendentes.isEmpty())
         return autorizadas;
     static const QRegularExpression nome(QStringLiteral("^([0-9]{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
-    for (const auto& [chave, caminho] : ArquivosPorChave(APastas, QStringLiteral("*-nfe.xml"), nome)) {
+    for (const auto& [chave, caminho] : TDocumentosAposBackup::ArquivosPorChave(APastas, QStringLiteral("*-nfe.xml"), nome)) {
         const auto pendente = pendentes.constFind(chave);
         if (pendente == pendentes.constEnd())
             continue;
@@ -219,7 +202,7 @@ QList<TSituacaoAposBackup> TSituacoesAposBackup::Canceladas(db::Database& ABanco
     static const QRegularExpression nome(QStringLiteral("^110111([0-9]{44})[0-9]{2}-procEventoNFe\\.xml$"),
                                          QRegularExpression::CaseInsensitiveOption);
     QList<TSituacaoAposBackup> canceladas;
-    for (const auto& [chave, caminho] : ArquivosPorChave(APastas, QStringLiteral("110111*-procEventoNFe.xml"), nome)) {
+    for (const auto& [chave, caminho] : TDocumentosAposBackup::ArquivosPorChave(APastas, QStringLiteral("110111*-procEventoNFe.xml"), nome)) {
         if (std::any_of(canceladas.begin(), canceladas.end(), [&](const TSituacaoAposBackup& c) { return c.Chave == chave; }))
             continue;
         if (std::optional<TSituacaoAposBackup> c = LerCancelamento(caminho, chave))
