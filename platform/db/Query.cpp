@@ -708,6 +708,20 @@ Database& Query::database() const { return *d->database()->owner; }
 
 Transaction& Query::transaction() const { return *d->transaction()->owner; }
 
+void Query::setTransaction(Transaction& transaction)
+{
+    Transaction::Impl* novo = transaction.impl();
+    if (novo == d->tx)
+        return;
+    if (novo->database() != d->database())
+        throw core::ArgumentError(QStringLiteral("A transação pertence a outro banco de dados"));
+    d->closeCursor(true);
+    if (d->tx)
+        d->tx->queries.erase(d.get());
+    d->tx = novo;
+    d->tx->queries.insert(d.get());
+}
+
 void Query::setSql(const QString& sql)
 {
     if (sql == d->sql && !sql.isEmpty())

@@ -36,6 +36,10 @@ public:
 
     Database& database() const;
     Transaction& transaction() const;
+    // Runs the query from now on in another transaction of its database; the statement stays
+    // prepared and the parameter values set (an open result is closed first). A transaction of
+    // another database raises ArgumentError.
+    void setTransaction(Transaction& transaction);
 
     // Replaces the statement (closes and unprepares the old one; parameter values are cleared).
     // Setting the text the query already has changes nothing, so it stays prepared.

@@ -35,7 +35,19 @@ void DataSet::setTransaction(db::Transaction& transaction)
     if (transaction_ == &transaction)
         return;
     close();
-    query_.reset();
+    // A statement already prepared on the same database stays prepared, run in the new transaction.
+    bool mesmoBanco = false;
+    if (query_) {
+        try {
+            mesmoBanco = &query_->database() == &transaction.database();
+        } catch (const core::InvalidOperation&) {
+            // its database is closed
+        }
+    }
+    if (mesmoBanco)
+        query_->setTransaction(transaction);
+    else
+        query_.reset();
     readQuery_.reset();
     readTransaction_.reset();
     tableColumns_.clear();

@@ -406,6 +406,64 @@ TEST_F(QueryTest, PreparedOnceAndExecutedManyTimes)
     EXPECT_EQ(ins.field(0).asString(), QStringLiteral("50-a"));
 }
 
+// A query moved to another transaction keeps its statement and its values and runs in the new
+// transaction from then on (what it writes is that transaction's to commit or undo), survives the
+// end of the one it left, and refuses a transaction of another database.
+TEST_F(QueryTest, MovedToAnotherTransactionItRunsThereStillPrepared)
+{
+    auto contar = [&] {
+        Transaction t(db());
+        t.start();
+        Query q(db(), t, QStringLiteral("SELECT COUNT(*) FROM TIPOS"));
+        q.open();
+        return q.field(0).asInt();
+    };
+    Query ins(db(), tr(), QStringLiteral("INSERT INTO TIPOS (ID, TEXTO) VALUES (:ID, :T)"));
+    ins.setString(QStringLiteral("T"), QStringLiteral("a"));
+    ins.setInt(QStringLiteral("ID"), 1);
+    ins.execute();
+    ASSERT_TRUE(ins.isPrepared());
+    {
+        Transaction outra(db());
+        outra.start();
+        ins.setTransaction(outra);
+        EXPECT_EQ(&ins.transaction(), &outra);
+        EXPECT_TRUE(ins.isPrepared());
+        ins.setInt(QStringLiteral("ID"), 2); // T is still "a"
+        ins.execute();
+        outra.rollback(); // takes row 2 away, row 1 stays the first transaction's
+    }
+    tr().commit();
+    EXPECT_EQ(contar(), 1);
+
+    Transaction terceira(db());
+    terceira.start();
+    ins.setTransaction(terceira); // from a transaction already gone
+    ins.setInt(QStringLiteral("ID"), 3);
+    ins.execute();
+    terceira.commit();
+    EXPECT_EQ(contar(), 2);
+
+    // a cursor open in the transaction left is closed by the move
+    Query sel(db(), terceira, QStringLiteral("SELECT ID FROM TIPOS ORDER BY ID"));
+    terceira.start();
+    sel.open();
+    Transaction quarta(db());
+    quarta.start();
+    sel.setTransaction(quarta);
+    EXPECT_FALSE(sel.isOpen());
+    sel.open();
+    EXPECT_EQ(sel.field(0).asInt(), 1);
+    sel.close();
+    quarta.commit();
+    terceira.commit();
+
+    auto outroBanco = Database::create(tolv::test::embeddedParams(home, QStringLiteral("OUTRO.FDB")));
+    Transaction deOutro(*outroBanco);
+    EXPECT_THROW(ins.setTransaction(deOutro), ArgumentError);
+    EXPECT_EQ(&ins.transaction(), &terceira);
+}
+
 TEST_F(QueryTest, ColonsInLiteralsReachTheServerAndPositionalMarksAreRefused)
 {
     Query q(db(), tr(), QStringLiteral("SELECT 'a:b' || CAST(:X AS VARCHAR(5)) || ':Y' FROM RDB$DATABASE"));

@@ -145,6 +145,61 @@ TEST_F(DataSetTest, OpensWithBoundParametersAndReadsEveryRow)
     EXPECT_THROW(outro.field("NADA"), ArgumentError);
 }
 
+// A data set moved to another transaction of its database keeps its prepared statement and reads
+// what that transaction sees; moved to a transaction of another database it prepares anew there.
+TEST_F(DataSetTest, MovedToAnotherTransactionItReadsThereWithTheSameStatement)
+{
+    // the server's statements of this connection that read the list
+    auto comandos = [&] {
+        Transaction propria(db()); // monitoring snapshots last as long as their transaction
+        propria.start();
+        Query mon(db(), propria, "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                 "AND MON$SQL_TEXT STARTING WITH 'SELECT DESCRICAO FROM MARCA'");
+        QList<qint64> ids;
+        for (mon.open(); !mon.eof(); mon.next())
+            ids << mon.field(0).asInt64();
+        return ids;
+    };
+    Transaction primeira(db());
+    primeira.start();
+    DataSet lista;
+    lista.setTransaction(primeira);
+    lista.setSql("SELECT DESCRICAO FROM MARCA ORDER BY CODIGO");
+    lista.open();
+    EXPECT_EQ(lista.rowCount(), 3);
+    const QList<qint64> antes = comandos();
+    ASSERT_EQ(antes.size(), 1);
+
+    Transaction segunda(db());
+    segunda.start();
+    Query(db(), segunda, "INSERT INTO MARCA (DESCRICAO) VALUES ('Delta')").execute();
+    lista.setTransaction(segunda);
+    EXPECT_FALSE(lista.isOpen());
+    lista.open();
+    ASSERT_EQ(lista.rowCount(), 4); // the row only the second transaction sees
+    EXPECT_EQ(lista.value(3, lista.fieldIndex("DESCRICAO")).toString(), "Delta");
+    EXPECT_EQ(comandos(), antes); // the same server statement
+    lista.close();
+    segunda.rollback();
+    primeira.commit();
+
+    auto outroBanco = tolv::db::Database::create(tolv::test::embeddedParams(home, "OUTRO.FDB"));
+    {
+        Transaction t(*outroBanco);
+        t.start();
+        outroBanco->executeImmediate("CREATE TABLE MARCA (CODIGO INTEGER, DESCRICAO VARCHAR(40))", t);
+        t.commit();
+    }
+    Transaction doOutro(*outroBanco);
+    doOutro.start();
+    lista.setTransaction(doOutro);
+    lista.open();
+    EXPECT_EQ(lista.rowCount(), 0); // the other database's empty table
+    EXPECT_TRUE(comandos().isEmpty()); // the first database's statement freed
+    lista.close();
+    doOutro.commit();
+}
+
 TEST_F(DataSetTest, PostAfterInsertReturnsTheGeneratedKeyAndWhatTheDatabaseStored)
 {
     marcas.field("PRECO").setDefault(7);
