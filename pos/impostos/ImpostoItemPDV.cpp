@@ -27,9 +27,16 @@ const QString TImpostoItemPDV::SqlColunasProduto =
 const QString TImpostoItemPDV::SqlJuncoes = QStringLiteral(
     "LEFT JOIN CAD_CST_PIS CP ON CP.ID = VI.IDCSTPIS\nLEFT JOIN CAD_CST_COFINS CC ON CC.ID = VI.IDCSTCOFINS\n");
 
-TImpostoItemPDV::TImpostoItemPDV(db::Transaction& aTransacao) : FTransacao(aTransacao) {}
+TImpostoItemPDV::TImpostoItemPDV(db::Transaction& aTransacao) : FTransacao(&aTransacao) {}
 
 TImpostoItemPDV::~TImpostoItemPDV() = default;
+
+void TImpostoItemPDV::UsarTransacao(db::Transaction& aTransacao)
+{
+    for (auto& [_, gravar] : FGravacoes)
+        gravar->setTransaction(aTransacao);
+    FTransacao = &aTransacao;
+}
 
 namespace {
 
@@ -84,20 +91,20 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
         e.CST = aItem.value(QStringLiteral("ID_CST_ICMS")).toString().trimmed();
         e.ReducaoBaseICMS = valor(aItem, "REDBC_ICMS");
     } else {
-        e.CST = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
-        e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
+        e.CST = app::TUtilitarios::GetProdutoCampo(*FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
+        e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(*FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
     }
     // ICMS-ST from the product's margin at the state's rate, and the product's poverty fund: the
     // NFC-e is a sale inside the company's state.
     if (e.SimplesNacional)
         e.CSOSN = produtoNaLinha ? aItem.value(QStringLiteral("ID_CSOSN_ICMS")).toString().trimmed()
-                                 : app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
+                                 : app::TUtilitarios::GetProdutoCampo(*FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
     e.Modelo = 65;
     if (produtoNaLinha && TemColuna(aItem, QStringLiteral("PROD_ALIQ_ICMS")))
-        app::PreencherICMSProduto(FTransacao, {valor(aItem, "PROD_MARGEM_ST"), valor(aItem, "PROD_ALIQ_ICMS"), valor(aItem, "PROD_ALIQ_FCP")},
+        app::PreencherICMSProduto(*FTransacao, {valor(aItem, "PROD_MARGEM_ST"), valor(aItem, "PROD_ALIQ_ICMS"), valor(aItem, "PROD_ALIQ_FCP")},
                                   empresa.END_UF, QString(), e);
     else
-        app::PreencherICMSProduto(FTransacao, referencia, empresa.END_UF, QString(), e);
+        app::PreencherICMSProduto(*FTransacao, referencia, empresa.END_UF, QString(), e);
 
     if (!e.SimplesNacional) {
         try {
@@ -121,8 +128,8 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
         e.CSTIBSCBS = aItem.value(QStringLiteral("CST_IBS_CBS")).toString().trimmed();
         const int situacao = inteiro(aItem, "ID_CST_IBS_CBS");
         if (situacao >= 1) {
-            e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, situacao, QStringLiteral("PRED_IBS"));
-            e.ReducaoCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, situacao, QStringLiteral("PRED_CBS"));
+            e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*FTransacao, situacao, QStringLiteral("PRED_IBS"));
+            e.ReducaoCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*FTransacao, situacao, QStringLiteral("PRED_CBS"));
         }
     }
     return app::CalcularImpostosItem(e);
@@ -171,7 +178,7 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         QStringList atribuicoes;
         for (const auto& [coluna, _] : colunas)
             atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
-        gravar = std::make_unique<db::Query>(FTransacao.database(), FTransacao,
+        gravar = std::make_unique<db::Query>(FTransacao->database(), *FTransacao,
                                              QStringLiteral("UPDATE VENDAS_ITENS SET ") + atribuicoes.join(QStringLiteral(", "))
                                                  + QStringLiteral(" WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
     }
@@ -186,7 +193,7 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
 
 QString TImpostoItemPDV::TipoAliquotaCST(int aID, const QString& aTabela) const
 {
-    return app::TipoAliquotaCST(FTransacao, aID, aTabela);
+    return app::TipoAliquotaCST(*FTransacao, aID, aTabela);
 }
 
 bool TImpostoItemPDV::CSTTributavel(const QString& aTipo) { return app::CSTTributavel(aTipo); }

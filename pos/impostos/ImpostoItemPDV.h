@@ -31,6 +31,8 @@ public:
 
     explicit TImpostoItemPDV(db::Transaction& aTransacao);
     ~TImpostoItemPDV();
+    // Reads and writes from now on in aTransacao (of the same database), its statements still prepared.
+    void UsarTransacao(db::Transaction& aTransacao);
 
     // The taxes of the item the data set stands on (a VENDAS_ITENS row), with aPartes, when given,
     // as its share of the payment forms' surcharge and discount instead of the row's. A failure of
@@ -63,7 +65,7 @@ public:
 private:
     static bool TemColuna(const ui::DataSet& aItem, const QString& aColuna);
 
-    db::Transaction& FTransacao;
+    db::Transaction* FTransacao;
     mutable std::map<int, std::unique_ptr<db::Query>> FGravacoes; // by the set of columns written
 };
 

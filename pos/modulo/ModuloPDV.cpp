@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace tolv::pos {
 
@@ -555,8 +556,6 @@ db::Transaction& TModuloPDV::TransacaoItens()
     }
     if (!valida) {
         FQryUmItem.reset();
-        FSomasItens.reset();
-        FGravarTotaisItens.reset();
         FTransacaoItens = std::make_unique<db::Transaction>(banco);
     }
     return *FTransacaoItens;
@@ -614,7 +613,7 @@ const QString& sqlItensComProduto()
         QStringLiteral("SELECT VI.ITEM, VI.STATUS, VI.VLR_BRUTO, VI.VLR_DESCONTO, VI.VLR_OUTROS, VI.VLR_OUTROS_FORMA,\n"
                        "       VI.VLR_DESCONTO_FORMA, VI.REFERENCIA_PRODUTO, VI.QUANTIDADE, VI.VLR_UNIT, VI.ICMS, VI.PPIS,\n"
                        "       VI.PCOFINS, VI.IPI, VI.ALIQ_IBS_UF, VI.ALIQ_IBS_MUN, VI.ALIQ_CBS, VI.ALIQ_IS, VI.IDCSTPIS,\n"
-                       "       VI.IDCSTCOFINS, VI.ID_CST_IBS_CBS, VI.CST_IBS_CBS,\n"
+                       "       VI.IDCSTCOFINS, VI.ID_CST_IBS_CBS, VI.CST_IBS_CBS, VI.VPIS, VI.VCOFINS, VI.VLR_ICMS,\n"
                        "       P.REFERENCIA, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.REDBC_ICMS")
         + TImpostoItemPDV::SqlColunasProduto
         + QStringLiteral("\nFROM VENDAS_ITENS VI\nLEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n")
@@ -622,16 +621,23 @@ const QString& sqlItensComProduto()
     return sql;
 }
 
+// The sums of the item taxes the sale's row carries (SqlCalcularVenda's, every row's, cancelled ones too).
+struct TSomasImpostos
+{
+    core::Currency PIS, COFINS, ICMS;
+};
+
 // The forms' surcharge and discount shared by the sale's items by the one rule of shares
 // (app::TPartesFormaPagamento: by each item's value net of its own discount, a discount share never
 // past it); a cancelled item takes nothing. The shares are computed once for the whole sale from
 // one read of its items with their products; an item whose share changes has it written with its
-// taxes computed on it, in one statement per item. Whether any share changed.
-bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const TAjusteFormas& aFormas)
+// taxes computed on it, in one statement per item. When any share changed, the sums of the items'
+// taxes as they now stand (those written, and those of the items left as they were): the sale's
+// sums need no second read of its items.
+std::optional<TSomasImpostos> ratearFormasNosItens(ui::DataSet& itens, const TImpostoItemPDV& impostos, int aCodigoVenda,
+                                                    const TAjusteFormas& aFormas)
 {
-    ui::DataSet itens;
-    itens.setTransaction(aTransacao);
-    itens.setSql(sqlItensComProduto());
+    struct Fechar { ui::DataSet& d; ~Fechar() { d.close(); } } fechar{itens};
     itens.setParam(QStringLiteral("ID"), aCodigoVenda);
     itens.open();
     itens.fetchAll();
@@ -650,27 +656,68 @@ bool ratearFormasNosItens(db::Transaction& aTransacao, int aCodigoVenda, const T
     const app::TPartesItens novas =
         app::TPartesFormaPagamento::RatearNosItens({aFormas.Acrescimo, aFormas.Desconto}, valores);
     bool mudou = false;
-    const TImpostoItemPDV impostos(aTransacao);
+    TSomasImpostos somas;
     for (int n = 0; n < linhas; ++n) {
         const app::TFigurasForma parte{novas.Acrescimos[std::size_t(n)], novas.Descontos[std::size_t(n)]};
-        if (atuais[std::size_t(n)].Acrescimo == parte.Acrescimo && atuais[std::size_t(n)].Desconto == parte.Desconto)
+        if (atuais[std::size_t(n)].Acrescimo == parte.Acrescimo && atuais[std::size_t(n)].Desconto == parte.Desconto) {
+            somas.PIS += dinheiro(n, QStringLiteral("VPIS"));
+            somas.COFINS += dinheiro(n, QStringLiteral("VCOFINS"));
+            somas.ICMS += dinheiro(n, QStringLiteral("VLR_ICMS"));
             continue;
+        }
         itens.setCurrentRow(n);
         const int item = itens.value(QStringLiteral("ITEM")).toInt();
         try {
-            impostos.Gravar(aCodigoVenda, item, impostos.CalcularTributosItem(itens, &parte), &parte);
+            const app::TImpostoItemResultado calculado = impostos.CalcularTributosItem(itens, &parte);
+            impostos.Gravar(aCodigoVenda, item, calculado, &parte);
+            somas.PIS += calculado.VPIS;
+            somas.COFINS += calculado.VCOFINS;
+            somas.ICMS += calculado.VLR_ICMS;
         } catch (const std::exception& erro) {
             throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
         }
         mudou = true;
     }
-    return mudou;
+    if (!mudou)
+        return std::nullopt;
+    return somas;
 }
 
-// The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda),
-// with what its payment forms add to it or take from it (TAjusteFormasPagamento).
-void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, int aCodigoVenda)
+} // namespace
+
+struct TModuloPDV::TTotaisPreparados
 {
+    db::Query Somas;  // SqlTotaisVenda
+    db::Query Gravar; // SqlGravarTotaisVenda
+    ui::DataSet Itens; // the items read for the shares
+    TImpostoItemPDV Impostos; // the items' taxes written with their shares
+
+    explicit TTotaisPreparados(db::Transaction& aTransacao)
+        : Somas(aTransacao.database(), aTransacao, SqlTotaisVenda),
+          Gravar(aTransacao.database(), aTransacao, SqlGravarTotaisVenda),
+          Impostos(aTransacao)
+    {
+        Itens.setTransaction(aTransacao);
+        Itens.setSql(sqlItensComProduto());
+    }
+
+    void Usar(db::Transaction& aTransacao)
+    {
+        Somas.setTransaction(aTransacao);
+        Gravar.setTransaction(aTransacao);
+        Itens.setTransaction(aTransacao);
+        Impostos.UsarTransacao(aTransacao);
+    }
+
+    // The totals of the sale, with what its payment forms add to it or take from it
+    // (TAjusteFormasPagamento).
+    void GravarTotais(db::Transaction& aTransacao, int aCodigoVenda);
+};
+
+void TModuloPDV::TTotaisPreparados::GravarTotais(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    db::Query& somas = Somas;
+    db::Query& q = Gravar;
     struct Fechar { db::Query& c; ~Fechar() { c.close(); } } fechar{somas};
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
     somas.open();
@@ -681,13 +728,14 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     // write: its items are not read.
     TAjusteFormas formas;
     const bool comPartes = !somas.field(QStringLiteral("PARTES_FORMAS")).asCurrency().isZero();
+    TSomasImpostos impostos{somas.field(QStringLiteral("VALORPIS")).asCurrency(),
+                            somas.field(QStringLiteral("VALORCOFINS")).asCurrency(),
+                            somas.field(QStringLiteral("VALORICMS")).asCurrency()};
     if (somas.field(QStringLiteral("COM_FORMAS")).asInt() > 0 || comPartes) {
         formas = TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda);
-        if ((comPartes || !formas.Acrescimo.isZero() || !formas.Desconto.isZero())
-            && ratearFormasNosItens(aTransacao, aCodigoVenda, formas)) {
-            somas.close();
-            somas.open();
-        }
+        if (comPartes || !formas.Acrescimo.isZero() || !formas.Desconto.isZero())
+            if (const std::optional<TSomasImpostos> novas = ratearFormasNosItens(Itens, Impostos, aCodigoVenda, formas))
+                impostos = *novas;
     }
     const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
     const int cancelados = somas.field(QStringLiteral("QTDITENSCANCELADOS")).asInt();
@@ -709,33 +757,37 @@ void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, i
     q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
     q.setCurrency(QStringLiteral("TOTAL_NF"), total);
     q.setCurrency(QStringLiteral("VLR_CUSTO"), somas.field(QStringLiteral("VLR_CUSTO")).asCurrency());
-    q.setCurrency(QStringLiteral("VLR_PIS"), somas.field(QStringLiteral("VALORPIS")).asCurrency());
-    q.setCurrency(QStringLiteral("VLR_COFINS"), somas.field(QStringLiteral("VALORCOFINS")).asCurrency());
-    q.setCurrency(QStringLiteral("ICMS_VALOR"), somas.field(QStringLiteral("VALORICMS")).asCurrency());
+    q.setCurrency(QStringLiteral("VLR_PIS"), impostos.PIS);
+    q.setCurrency(QStringLiteral("VLR_COFINS"), impostos.COFINS);
+    q.setCurrency(QStringLiteral("ICMS_VALOR"), impostos.ICMS);
     q.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
     q.execute();
 }
 
-} // namespace
+TModuloPDV::TTotaisPreparados& TModuloPDV::TotaisPreparados(db::Transaction& aTransacao)
+{
+    bool valido = false;
+    if (FTotais) {
+        try {
+            valido = &FTotais->Somas.database() == &aTransacao.database();
+        } catch (const core::InvalidOperation&) {
+            // the database they were prepared on is closed
+        }
+    }
+    if (valido)
+        FTotais->Usar(aTransacao);
+    else
+        FTotais = std::make_unique<TTotaisPreparados>(aTransacao);
+    return *FTotais;
+}
 
 void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
 {
-    db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
-    db::Query q(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
-    gravarTotais(aTransacao, somas, q, aCodigoVenda);
-}
-
-void TModuloPDV::GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda)
-{
-    if (!FTransacaoItens || &aTransacao != FTransacaoItens.get()) {
-        GravarTotaisVenda(aTransacao, aCodigoVenda);
+    if (moduloAtual) {
+        moduloAtual->TotaisPreparados(aTransacao).GravarTotais(aTransacao, aCodigoVenda);
         return;
     }
-    if (!FSomasItens) {
-        FSomasItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlTotaisVenda);
-        FGravarTotaisItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
-    }
-    gravarTotais(aTransacao, *FSomasItens, *FGravarTotaisItens, aCodigoVenda);
+    TTotaisPreparados(aTransacao).GravarTotais(aTransacao, aCodigoVenda);
 }
 
 TModuloPDV& ModuloPDV()

@@ -135,9 +135,8 @@ public:
     // (the rate is cleared when there is none), total (products + surcharge − discount, rounded to
     // cents), cost, PIS, COFINS and ICMS. A sale with no item rows at all is left as it is. Raises
     // core::Error "Venda não encontrada após reabrir tabela" when the sale has no row.
+    // The statements stay prepared in the module (when there is one) from one sale to the next.
     static void GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda);
-    // The same; in TransacaoItens by statements kept prepared.
-    void GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda);
 
     // ---- The terminal's fiscal components (made at their first use) ----
     // The NF-e component set up for NFC-e by SetCertificado.
@@ -203,8 +202,11 @@ private:
     std::unique_ptr<db::Transaction> FTransacaoItens;
     // In FTransacaoItens (declared after it, so they go first).
     std::unique_ptr<ui::DataSet> FQryUmItem;
-    std::unique_ptr<db::Query> FSomasItens;
-    std::unique_ptr<db::Query> FGravarTotaisItens;
+    // The statements of a sale's totals and of its items' shares of the payment forms, prepared
+    // once on a connection and run in whichever of its transactions writes the totals.
+    struct TTotaisPreparados;
+    std::unique_ptr<TTotaisPreparados> FTotais;
+    TTotaisPreparados& TotaisPreparados(db::Transaction& aTransacao);
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

@@ -177,7 +177,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         }
         core::PontoDeControle("venda.item.inserido");
         erroImpostos = ImpostosDoItem(FModulo, t, FCodigoVenda, item);
-        FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
+        TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
     });
     if (!inserido)
         return false;
@@ -270,7 +270,7 @@ bool TVendaPDV::CancelarItemCorrente()
                 return;
             }
             RemoverItemVenda(t, FCodigoVenda, item, codigoBarra, descricao);
-            FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
+            TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
             cancelado = true;
         });
     } catch (...) {

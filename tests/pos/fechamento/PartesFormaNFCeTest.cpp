@@ -167,6 +167,66 @@ TEST_P(PartesFormaNFCeTest, EverySaleConcludesWithSharesItsItemsBear)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// The sale's sums of its items' PIS, COFINS and ICMS as the shares leave the items: after a card on
+// a form that adds, on one that takes off, and after the card rows leave again; a cancelled item
+// keeps its taxes, which the sums count as they always have.
+class SomasComPartesTest : public PartesFormaNFCeTest
+{
+};
+
+TEST_F(SomasComPartesTest, TheSalesTaxSumsAreItsItemsAfterEveryChangeOfShares)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 3 WHERE EMPRESA = 1"));
+    recarregarSessao();
+    executar(QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO = 1"));
+    const QList<std::pair<double, double>> itens{{19.90, 0}, {7.35, 0.35}, {0.99, 0}, {45.00, 0}};
+    for (int i = 0; i < itens.size(); ++i) {
+        inserirItem(i + 1, 10, 1, itens.at(i).first);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'ARROZ', ICMS = 18, PPIS = 1.65, "
+                                "PCOFINS = 7.6, IDCSTPIS = 1, IDCSTCOFINS = 1, VLR_BRUTO = :P1, VLR_DESCONTO = :P2, "
+                                "VLR_TOTAL = :P1 - :P2 WHERE CODIGO = 1 AND ITEM = :P0"),
+                 {i + 1, itens.at(i).first, itens.at(i).second});
+    }
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        for (int i = 0; i < itens.size(); ++i)
+            pos::ModuloPDV().CalcularImpostoItem(t, 1, i + 1);
+    });
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET STATUS = 'C' WHERE CODIGO = 1 AND ITEM = 4"));
+    app::EmTransacaoPropria(banco(), [](db::Transaction& t) { pos::TModuloPDV::GravarTotaisVenda(t, 1); });
+
+    const QString daVenda = QStringLiteral("CAST(VLR_PIS AS NUMERIC(15, 4)) || '|' || CAST(VLR_COFINS AS NUMERIC(15, 4)) || "
+                                           "'|' || CAST(ICMS_VALOR AS NUMERIC(15, 4))");
+    const QString dosItens = QStringLiteral(
+        "SELECT CAST(SUM(VPIS) AS NUMERIC(15, 4)) || '|' || CAST(SUM(VCOFINS) AS NUMERIC(15, 4)) || '|' || "
+        "CAST(SUM(VLR_ICMS) AS NUMERIC(15, 4)) FROM VENDAS_ITENS WHERE CODIGO = 1");
+    const QString semPartes = venda(daVenda);
+    ASSERT_EQ(QStringList{semPartes}, linhas(dosItens));
+
+    struct Forma
+    {
+        const char* coluna;
+        double taxa;
+    };
+    for (const Forma& f : {Forma{"ACRESCIMO", 3.5}, Forma{"DESCONTO", 10}}) {
+        SCOPED_TRACE(f.coluna);
+        executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTODIAS WHERE CODIGO = 21"));
+        executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTO WHERE CODIGO = 21"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, %1) VALUES "
+                                "(21, 'FORMA', 'FPCARTAOCREDITO', :P0)").arg(QLatin1String(f.coluna)),
+                 {f.taxa});
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (21, 30)"));
+        const pos::TGeracaoParcelas cartao = pos::TParcelamentoPDV::GerarParcelasCartao(
+            1, 21, Currency::parse(QStringLiteral("71,89")), QStringLiteral("CREDITO"), QStringLiteral("654321"), 1);
+        ASSERT_EQ(cartao.Resultado, pos::TResultadoParcelas::rpGeradas) << cartao.Mensagem.toStdString();
+        const QString comPartes = venda(daVenda);
+        EXPECT_NE(comPartes, semPartes);
+        EXPECT_EQ(QStringList{comPartes}, linhas(dosItens));
+        pos::TParcelamentoPDV::ExcluirCartoes(1);
+        EXPECT_EQ(venda(daVenda), semPartes);
+        EXPECT_EQ(QStringList{semPartes}, linhas(dosItens));
+    }
+}
+
 QList<std::pair<double, double>> iguais(int quantos, double valor)
 {
     return QList<std::pair<double, double>>(quantos, {valor, 0});
