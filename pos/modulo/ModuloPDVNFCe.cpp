@@ -162,8 +162,12 @@ void TModuloPDV::AplicarConfiguracaoFiscal()
     fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
 
     // The back end first: it decides how the file, the serial number and the password are read.
-    const QStringList fonte = {empresa.NFE_SSL_TIPO.trimmed(), empresa.NFE_CERTIFICADO_NUMSERIE.trimmed(),
-                               empresa.NFE_CERTIFICADO_LOCAL.trimmed()};
+    // The file as it stands now too: a certificate renewed into the same file is taken at the next
+    // document, not signed with the old one until the checkout is opened again.
+    QStringList fonte = {empresa.NFE_SSL_TIPO.trimmed(), empresa.NFE_CERTIFICADO_NUMSERIE.trimmed(),
+                         empresa.NFE_CERTIFICADO_LOCAL.trimmed()};
+    if (const QFileInfo arquivo(fonte.at(2)); !fonte.at(2).isEmpty() && arquivo.exists())
+        fonte << QString::number(arquivo.lastModified().toMSecsSinceEpoch()) << QString::number(arquivo.size());
     if (fonte != FFonteCertificado) {
         ComponentesNFCe().GeracaoSegredos.reset(); // a certificate set up again takes its password again
         nfe.SSL().DescarregarCertificado();

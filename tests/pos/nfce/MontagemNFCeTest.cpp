@@ -364,6 +364,28 @@ TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
     EXPECT_EQ(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()), QString());
 }
 
+// A certificate renewed into the same file (the same setting, the same path) is the one the next
+// document takes: the checkout does not go on with the certificate it loaded before.
+TEST_F(MontagemNFCeTest, CertificadoRenovadoNoMesmoArquivoValeNoProximoDocumento)
+{
+    const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+             {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+    recarregarSessao();
+    pdv->SetCertificado();
+    pdv->AtualizarConfiguracaoFiscal();
+    ASSERT_FALSE(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()).isEmpty());
+
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Empresa));
+    QFile renovado(arquivo); // written a minute later, whatever this file system's clock resolution
+    ASSERT_TRUE(renovado.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(renovado.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    renovado.close();
+    pdv->AtualizarConfiguracaoFiscal(); // what runs before each NFC-e
+    EXPECT_EQ(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()), QString());
+}
+
 } // namespace
 } // namespace tolv::test
 
