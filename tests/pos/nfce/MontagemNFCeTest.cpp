@@ -20,6 +20,18 @@ namespace {
 class MontagemNFCeTest : public NFCeFixture
 {
 protected:
+    // The company's certificate a file of 15 days left, the checkout set up with it; its path.
+    QString certificadoQueVence()
+    {
+        const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
+        gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+                 {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+        recarregarSessao();
+        pdv->SetCertificado();
+        return arquivo;
+    }
+
     // The document of the sale, generated (not sent).
     fiscal::NotaFiscal& montar()
     {
@@ -349,12 +361,7 @@ TEST_F(MontagemNFCeTest, QRCodeDoTerminalECertificadoAusente)
 
 TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
 {
-    const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
-    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
-             {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
-    recarregarSessao();
-    pdv->SetCertificado();
+    const QString arquivo = certificadoQueVence();
     const QString aviso = pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate());
     EXPECT_TRUE(aviso.contains(QRegularExpression(QStringLiteral("^O certificado digital vencerá em: 1[45] dias\\.\r"))))
         << aviso.toStdString();
@@ -368,12 +375,7 @@ TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
 // document takes: the checkout does not go on with the certificate it loaded before.
 TEST_F(MontagemNFCeTest, CertificadoRenovadoNoMesmoArquivoValeNoProximoDocumento)
 {
-    const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
-    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
-             {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
-    recarregarSessao();
-    pdv->SetCertificado();
+    const QString arquivo = certificadoQueVence();
     pdv->AtualizarConfiguracaoFiscal();
     ASSERT_FALSE(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()).isEmpty());
 
