@@ -51,15 +51,16 @@ inline std::unique_ptr<db::Database> bancoDoCaixa(const QString& pasta, const QS
     return banco;
 }
 
-// The connection module takes the checkout's database (bancoDoCaixa) and the session is user 5's
-// on terminal CAIXA01 of company 1, the stock movements registered.
-inline void entrarNoCaixa(app::TdmConexao& modulo, std::unique_ptr<db::Database> banco)
+// The connection module takes the checkout's database (bancoDoCaixa) and the session is user
+// aUsuario's (5, the shift's, unless told) on terminal CAIXA01 of company 1, the stock movements
+// registered.
+inline void entrarNoCaixa(app::TdmConexao& modulo, std::unique_ptr<db::Database> banco, int aUsuario = 5)
 {
     modulo.AssumirConexao(std::move(banco));
     modulo.TornarAtual();
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+    app::SessaoUsuario().IniciarSessao(aUsuario, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
     masterdata::RegistrarMovimentadorEstoque();
 }
 

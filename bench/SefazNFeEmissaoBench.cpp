@@ -14,16 +14,12 @@
 #include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/DmConexao.h"
-#include "app/sessao/SessaoEmpresa.h"
-#include "app/sessao/SessaoUsuario.h"
-#include "app/estoque/MovimentadorEstoque.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/emissao/EmissaoNFe.h"
 #include "invoices/modulo/dmNFe.h"
-#include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/ui/AutoPresenter.h"
@@ -95,12 +91,7 @@ struct LojaNFe
                                 "ID_CSOSN_ICMS, ID_CST_IPI, CODIGO_BARRA, ATIVO, ESTOQUESALDO) VALUES (:I, 1, 'R' || :I, "
                                 "'PRODUTO ' || :I, 0, 0, 102, 99, '7891000315507', 'SIM', 1000000); I = I + 1; END END")
                      .arg(Itens));
-        modulo.AssumirConexao(std::move(banco));
-        modulo.TornarAtual();
-        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-        app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
-        masterdata::RegistrarMovimentadorEstoque();
+        bench::entrarNoCaixa(modulo, std::move(banco), 1);
 
         dm = std::make_unique<invoices::TdmNFe>();
         fiscal::InstalarSchemasNFe(invoices::TdmNFe::PastaSchemas());
