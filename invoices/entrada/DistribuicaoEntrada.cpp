@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -94,8 +95,54 @@ struct TDocumentoRecebido
     fiscal::TSituacaoDFe situacao = fiscal::TSituacaoDFe::snAutorizado; // of a summary's note
 };
 
-const QString kApenasResumo = QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes "
-                                             "para importação.\r\nÉ necessário aguardar a liberação do XML completo.");
+// The Ciência declined: the complete document never comes without it, so the words say how to send it.
+const QString kApenasResumo =
+    QStringLiteral("Apenas o resumo da NF-e foi localizado: a Ciência da Operação não foi registrada.\r\nA SEFAZ só libera o "
+                   "XML completo depois da Ciência. Para importar a nota, responda Sim à pergunta da Ciência na próxima "
+                   "\"Consulta último NSU\" ou em \"Baixar Nota pela Chave\".");
+
+// SEFAZ's refusals of a Ciência that are about the note itself, the same at every try: the note is
+// not authorised at SEFAZ (217 not in its base, 236 a key whose check digit fails, 494 no such
+// key), was cancelled or denied (650, 651, 653, 654), is past the time to manifest about it (596),
+// or its recipient already gave its final manifestation (655). Any other refusal is about the
+// event the shop sent (its certificate, its signature, its environment, its clock) or SEFAZ's own
+// failure (108, 109, 656, 999): it passes once mended.
+bool RecusaDaNota(int ACStat)
+{
+    switch (ACStat) {
+    case 217: case 236: case 494: case 596: case 650: case 651: case 653: case 654: case 655: return true;
+    default: return false;
+    }
+}
+
+// What the shop can do about a refusal of its Ciência that is not about the note, and what becomes
+// of the note meanwhile.
+QString ComoCorrigirCiencia(int ACStat)
+{
+    QString causa;
+    if (ACStat == 281 || ACStat == 291)
+        causa = QStringLiteral("O certificado digital da empresa está vencido: instale o certificado renovado (Menu "
+                               "Configurações, Certificado e Email).");
+    else if (ACStat == 213 || (ACStat >= 280 && ACStat <= 296))
+        causa = QStringLiteral("A SEFAZ não aceitou o certificado digital da empresa: confira se o certificado informado "
+                               "em Menu Configurações, Certificado e Email é o da empresa, está dentro da validade e não "
+                               "foi revogado.");
+    else if (ACStat == 297 || ACStat == 298)
+        causa = QStringLiteral("A assinatura da Ciência não confere: confira o certificado digital e a senha informados "
+                               "em Menu Configurações, Certificado e Email; se persistir, chame o suporte.");
+    else if (ACStat == 252)
+        causa = QStringLiteral("O ambiente da empresa (produção ou homologação) não é o da SEFAZ: confira-o nas "
+                               "Configurações da Empresa.");
+    else if (ACStat >= 577 && ACStat <= 579)
+        causa = QStringLiteral("A data e a hora do computador não conferem com as da SEFAZ: acerte o relógio do "
+                               "computador.");
+    else if (ACStat == 108 || ACStat == 109 || ACStat == 656 || ACStat == 999)
+        causa = QStringLiteral("A SEFAZ não pôde atender agora.");
+    else
+        causa = QStringLiteral("Corrija o que a SEFAZ apontou.");
+    return causa + QStringLiteral("\r\nA nota continua pendente: a Ciência é enviada de novo a cada consulta (e em "
+                                  "\"Baixar Nota pela Chave\"), e a nota é importada assim que a SEFAZ a registrar.");
+}
 
 // The key a supplier's cancellation event (110111) names, or empty for any other event.
 QString ChaveCancelada(const QString& AXml)
@@ -418,6 +465,7 @@ TDistribuicaoEntrada::TDesfechoChave TDistribuicaoEntrada::BaixarPelaChave(const
                             try {
                                 GravarDocumento(AChave, xml);
                                 if (FImportacao.ImportarXMLDistribuicao(AChave + QStringLiteral("-nfe.xml"))) {
+                                    EsquecerRecusaCiencia(AChave);
                                     Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
                                     return TDesfechoChave::Importada;
                                 }
@@ -446,8 +494,11 @@ TDistribuicaoEntrada::TDesfechoChave TDistribuicaoEntrada::BaixarPelaChave(const
                         }
                     }
                 }
-                // A Ciência SEFAZ answered before (to any terminal) is neither asked nor sent again:
-                // registered, the complete document is asked for; refused, the note never comes.
+                // A Ciência SEFAZ answered before (to any terminal) is not asked again: registered,
+                // the complete document is asked for; refused for the note itself, the note never
+                // comes; refused for a cause the shop mends (or SEFAZ's own), it is sent again
+                // unasked (the user agreed to it once), since the cause may be gone.
+                bool perguntar = true;
                 if (resumo && !cienciaRegistrada) {
                     if (const std::optional<int> guardada = CienciaGuardada(AChave)) {
                         if (CienciaAceita(*guardada)) {
@@ -456,26 +507,33 @@ TDistribuicaoEntrada::TDesfechoChave TDistribuicaoEntrada::BaixarPelaChave(const
                             cienciaRegistrada = true;
                             continue;
                         }
-                        const QString recusada =
-                            QStringLiteral("A SEFAZ já recusou a Ciência da Operação desta NF-e (código %1): ela não é "
-                                           "enviada de novo, e a nota não pode ser baixada.")
-                                .arg(*guardada);
-                        // The NSU road told it when SEFAZ refused it; the key typed again is told.
-                        if (AResumoRecebido)
-                            Logar(recusada + IdentificacaoDocumento({}, AChave));
-                        else
-                            Mostrar(ui::MessageIcon::Warning, recusada + IdentificacaoDocumento({}, AChave));
-                        return TDesfechoChave::Descartada;
+                        if (RecusaDaNota(*guardada)) {
+                            const QString recusada =
+                                QStringLiteral("A SEFAZ já recusou a Ciência da Operação desta NF-e (código %1): ela não "
+                                               "é enviada de novo, e a nota não pode ser baixada.")
+                                    .arg(*guardada);
+                            // The NSU road told it when SEFAZ refused it; the key typed again is told.
+                            if (AResumoRecebido)
+                                Logar(recusada + IdentificacaoDocumento({}, AChave));
+                            else
+                                Mostrar(ui::MessageIcon::Warning, recusada + IdentificacaoDocumento({}, AChave));
+                            return TDesfechoChave::Descartada;
+                        }
+                        Logar(QStringLiteral("A SEFAZ recusou antes a Ciência da Operação desta chave (código %1); "
+                                             "enviando de novo...")
+                                  .arg(*guardada));
+                        perguntar = false;
                     }
                 }
                 if (resumo && !cienciaRegistrada) {
-                    if (!ui::presenter().question(QStringLiteral("Ciência da Operação"),
-                                                  QStringLiteral("A SEFAZ só entregou o resumo desta NF-e: o XML completo é "
-                                                                 "liberado ao destinatário depois que ele registra a "
-                                                                 "Ciência da Operação.")
-                                                      + IdentificacaoDocumento({}, AChave)
-                                                      + QStringLiteral("\r\n\r\nRegistrar a Ciência da Operação na SEFAZ "
-                                                                       "e baixar o XML completo agora?"))) {
+                    if (perguntar
+                        && !ui::presenter().question(QStringLiteral("Ciência da Operação"),
+                                                     QStringLiteral("A SEFAZ só entregou o resumo desta NF-e: o XML completo "
+                                                                    "é liberado ao destinatário depois que ele registra a "
+                                                                    "Ciência da Operação.")
+                                                         + IdentificacaoDocumento({}, AChave)
+                                                         + QStringLiteral("\r\n\r\nRegistrar a Ciência da Operação na "
+                                                                          "SEFAZ e baixar o XML completo agora?"))) {
                         Mostrar(ui::MessageIcon::Information, kApenasResumo + IdentificacaoDocumento({}, AChave));
                         return TDesfechoChave::Pendente;
                     }
@@ -559,18 +617,27 @@ TDistribuicaoEntrada::TCienciaEnviada TDistribuicaoEntrada::RegistrarCiencia(con
                         + IdentificacaoDocumento({}, AChave));
         return TCienciaEnviada::Registrada;
     }
-    // SEFAZ's answer to the event itself (a note its supplier cancelled since, say) is the same at
-    // every try: kept, and never sent again. A lot refused whole, or a service out of operation or
-    // overused, says nothing of the event: it may be sent later.
-    const bool definitiva = respondido && cStat != 108 && cStat != 109 && cStat != 656 && cStat != 999;
-    if (definitiva)
+    // A refusal about the note itself (a note its supplier cancelled since, say) is the same at every
+    // try: kept, and never sent again. Any other (the shop's certificate, signature, environment,
+    // SEFAZ's own failure, a lot refused whole) passes once mended: the note stays pending, and
+    // the user is told what to mend once per cause (the code is kept for that).
+    const QString recusa =
+        QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2").arg(cStat).arg(motivo.trimmed())
+        + IdentificacaoDocumento({}, AChave);
+    if (respondido && RecusaDaNota(cStat)) {
         GuardarCiencia(AChave, cStat);
-    Mostrar(ui::MessageIcon::Warning,
-            QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2").arg(cStat).arg(motivo.trimmed())
-                + IdentificacaoDocumento({}, AChave)
-                + (definitiva ? QStringLiteral("\r\nA Ciência não é enviada de novo, e a nota não é importada.")
-                              : QString()));
-    return definitiva ? TCienciaEnviada::Recusada : TCienciaEnviada::NaoEnviada;
+        Mostrar(ui::MessageIcon::Warning,
+                recusa + QStringLiteral("\r\nA Ciência não é enviada de novo, e a nota não é importada."));
+        return TCienciaEnviada::Recusada;
+    }
+    const std::optional<int> anterior = CienciaGuardada(AChave);
+    if (cStat > 0)
+        GuardarCiencia(AChave, cStat);
+    if (anterior == cStat)
+        Logar(recusa + QStringLiteral(" (a mesma recusa da tentativa anterior)"));
+    else
+        Mostrar(ui::MessageIcon::Warning, recusa + QStringLiteral("\r\n") + ComoCorrigirCiencia(cStat));
+    return TCienciaEnviada::NaoEnviada;
 }
 
 bool TDistribuicaoEntrada::CienciaAceita(int ACStat)
@@ -608,6 +675,24 @@ void TDistribuicaoEntrada::GuardarCiencia(const QString& AChave, int ACStat)
     } catch (const std::exception& erro) {
         // SEFAZ holds the Ciência; only asking again is at stake.
         Logar(QStringLiteral("A Ciência registrada não foi guardada: ") + core::messageOf(erro));
+    }
+}
+
+void TDistribuicaoEntrada::EsquecerRecusaCiencia(const QString& AChave)
+{
+    const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    try {
+        app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            db::Query q(FBanco, t,
+                        QStringLiteral("DELETE FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND CHAVE = :CHAVE "
+                                       "AND CSTAT NOT IN (135, 136, 573)"));
+            q.setString(QStringLiteral("CNPJ"), cnpj);
+            q.setString(QStringLiteral("CHAVE"), AChave);
+            q.execute();
+        });
+    } catch (const std::exception& erro) {
+        // The purchase is in: a refusal left behind is never read for it again.
+        Logar(QStringLiteral("A recusa da Ciência guardada não foi apagada: ") + core::messageOf(erro));
     }
 }
 
@@ -703,6 +788,14 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         documentos.push_back(
             {item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id, item.XML, item.resDFe.cSitDFe});
 
+    // The notes whose cancellation by their supplier came in this same answer: no purchase, and no
+    // Ciência is sent for them (SEFAZ would refuse it).
+    QSet<QString> canceladas;
+    for (const TDocumentoRecebido& doc : documentos)
+        if (doc.schema == fiscal::TSchemaDFe::schresEvento || doc.schema == fiscal::TSchemaDFe::schprocEventoNFe)
+            if (const QString chave = ChaveCancelada(doc.XML); !chave.isEmpty())
+                canceladas.insert(chave);
+
     struct TResumo
     {
         QString NSU, Chave, XML;
@@ -719,6 +812,11 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             if (doc.situacao != fiscal::TSituacaoDFe::snAutorizado) {
                 Logar(QStringLiteral("Resumo do NSU ") + doc.NSU + QStringLiteral(": NF-e denegada ou cancelada na SEFAZ, não "
                                                                                  "é importada."));
+                GuardarResumo(doc.chDFe, doc.XML);
+            } else if (canceladas.contains(doc.chDFe)) {
+                Logar(QStringLiteral("Resumo do NSU ") + doc.NSU + QStringLiteral(": NF-e cancelada pelo fornecedor (o "
+                                                                                 "cancelamento veio na mesma consulta), não "
+                                                                                 "é importada nem recebe a Ciência."));
                 GuardarResumo(doc.chDFe, doc.XML);
             } else if (ResumoDeEntrada(doc.XML)) {
                 Mostrar(ui::MessageIcon::Warning, TextoResumoSemCompra(doc.chDFe, doc.XML, GuardarResumo(doc.chDFe, doc.XML))

@@ -19,8 +19,13 @@
 // A document the program will never import is handled once, and the last NSU moves past it: the
 // summary of a note of entry its emitter issued (tpNF 0) is told and kept beside the documents
 // (<key>-resNFe.xml), with no Ciência sent for it; a summary of a note SEFAZ reports cancelled or
-// denied is kept and logged; a Ciência SEFAZ refused (a note its supplier cancelled since) is told
-// once, kept with its code, and never sent again on any road; a complete document the import
+// denied, or whose cancellation by its supplier came in the same answer, is kept and logged, with
+// no Ciência sent; a Ciência SEFAZ refused for what the note is (a note its supplier cancelled
+// since, denied, not authorised) is told once, kept with its code, and never sent again on any
+// road. A Ciência refused for a cause of the shop's side (an expired certificate, a signature that
+// does not match, the environment) or SEFAZ's own failure keeps the note pending: the user is told
+// once what to mend, the last NSU holds before it, and the Ciência is sent again (unasked) at
+// every query and on the key road until SEFAZ registers it; a complete document the import
 // refuses for what it is (a return, a note of entry, cancelled at SEFAZ, ...) stays where it was
 // written, its refusal told. An answer is read
 // whole before any of it is used: one refused whole (past 50 documents or past what they may
@@ -125,15 +130,21 @@ private:
     TDesfechoChave BaixarPelaChave(const QString& AChave, bool AResumoRecebido);
     enum class TCienciaEnviada { Registrada, Recusada, NaoEnviada };
     // Sends the recipient's "Ciência da Operação" (210210) of AChave: Registrada once SEFAZ
-    // registered it (or had registered it before, 573); Recusada when SEFAZ answered with a refusal
-    // (kept: never sent again); NaoEnviada when it was not had (a failed connection). Refusals and
+    // registered it (or had registered it before, 573); Recusada when SEFAZ refused it for what the
+    // note is (cancelled, denied, not authorised, past its time: kept, never sent again);
+    // NaoEnviada when it was not had: a failed connection, or a refusal for a cause of the shop's
+    // side (its certificate, signature, environment, clock) or SEFAZ's own failure, kept so the
+    // user is told what to mend once per cause, and sent again at the next try. Refusals and
     // failures are told in words.
     TCienciaEnviada RegistrarCiencia(const QString& AChave);
-    // The code SEFAZ gave the company's Ciência of AChave before (by any terminal), when it gave
-    // one: a registration (135, 136, 573) is neither asked nor sent again, and neither is a refusal.
+    // The code SEFAZ gave the company's last Ciência of AChave (by any terminal), when it gave one:
+    // a registration (135, 136, 573) is neither asked nor sent again, and neither is a refusal
+    // about the note; one refused for another cause is sent again without asking.
     std::optional<int> CienciaGuardada(const QString& AChave);
     static bool CienciaAceita(int ACStat);
     void GuardarCiencia(const QString& AChave, int ACStat);
+    // Drops a refusal kept for AChave once its purchase is written.
+    void EsquecerRecusaCiencia(const QString& AChave);
     // Keeps the summary (resNFe) of a note that will not be imported beside where its complete
     // document would be (<key>-resNFe.xml); its path, empty when it could not be written (logged).
     QString GuardarResumo(const QString& AChave, const QString& AXml);

@@ -8,7 +8,8 @@
 // that says the document is cancelled (101) without listing its events. Like the Ambiente
 // Nacional, it receives the recipient's manifestations (210200, 210210, 210220, 210240) only with
 // cOrgao 91, refusing any other with 250 and registering nothing; a manifestation of a note its
-// supplier cancelled (cancelarNota) is refused 650 and registered neither.
+// supplier cancelled (cancelarNota) is refused 650 and registered neither, and so is one a test
+// has refused beforehand (recusarManifestacoes).
 //
 //   EventosSefaz eventos;
 //   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
@@ -102,6 +103,14 @@ public:
         estado_->protNFe = protNFe;
     }
 
+    // The next manifestations are refused, one code each in order, whatever their key (291 the
+    // signing certificate expired, 297 the signature does not match...): nothing is registered.
+    void recusarManifestacoes(const QList<int>& codigos)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->recusasManifestacao = codigos;
+    }
+
     // The note of that key is cancelled at SEFAZ by its supplier.
     void cancelarNota(const QString& chave)
     {
@@ -142,6 +151,10 @@ public:
             if (manifestacao(novo.tpEvento) && novo.cOrgao != kAmbienteNacional)
                 return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 250, "Rejeicao: UF diverge da UF autorizadora",
                                                                        {}), orgao(novo))};
+            if (manifestacao(novo.tpEvento) && !estado->recusasManifestacao.isEmpty()) {
+                const int codigo = estado->recusasManifestacao.takeFirst();
+                return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, codigo, motivo(codigo), {}), orgao(novo))};
+            }
             if (manifestacao(novo.tpEvento) && estado->canceladas.contains(novo.chave))
                 return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 650, "Rejeicao: Evento de Ciencia da Operacao "
                                                                                   "para NF-e Cancelada ou Denegada", {}),
@@ -222,6 +235,7 @@ private:
         QMutex trava;
         QList<Registro> registros;
         QStringList canceladas;
+        QList<int> recusasManifestacao;
         int cStatRegistro = 135;
         bool datarAgora = false;
         int respostasPerdidas = 0;
@@ -258,6 +272,8 @@ private:
         case 135: return "Evento registrado e vinculado a NF-e";
         case 136: return "Evento registrado, mas nao vinculado a NF-e";
         case 155: return "Cancelamento homologado fora de prazo";
+        case 291: return "Rejeicao: Certificado Assinatura Data Validade";
+        case 297: return "Rejeicao: Assinatura difere do calculado";
         default: return "Rejeicao";
         }
     }

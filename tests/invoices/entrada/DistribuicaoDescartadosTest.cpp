@@ -1,9 +1,11 @@
 // The NSU road past the supplier documents the program will never import, against the
 // distribution double in summary mode (50 documents a query, the complete note only after the
 // Ciência) and the event service: a summary of a note of entry (tpNF 0), a note its supplier
-// cancelled (its Ciência refused), a return downloaded after the Ciência. Each is told once, its XML
-// kept, no Ciência sent for what will be refused nor sent again once refused, and the last NSU
-// moves past it, so the purchases after it arrive.
+// cancelled (its Ciência refused, or its cancellation in the same answer), a return downloaded
+// after the Ciência. Each is told once, its XML kept, no Ciência sent for what will be refused nor
+// sent again once refused, and the last NSU moves past it, so the purchases after it arrive. A good
+// note whose Ciência SEFAZ refuses for a cause of the shop's side is never passed: it comes in once
+// the cause is gone.
 #include "EntradaTestSupport.h"
 #include "support/DistribuicaoSefaz.h"
 #include "support/EventosSefaz.h"
@@ -96,6 +98,88 @@ protected:
             n += p.target.endsWith("RecepcaoEvento") && p.body.contains("<chNFe>" + chave.toUtf8() + "</chNFe>")
                      && p.body.contains("<tpEvento>210210</tpEvento>");
         return n;
+    }
+
+    // One try of a road for the note of `chave`: the NSU query, or the key typed on "Baixar Nota
+    // pela Chave"; the user says yes to the `sim` questions it is expected to ask.
+    void tentar(bool porNSU, const QString& chave, int sim)
+    {
+        if (porNSU) {
+            consultar(sim);
+            return;
+        }
+        presenter.clear();
+        distribuicao->ConfigurarNFe();
+        for (int i = 0; i < sim; ++i)
+            presenter.answer(true);
+        distribuicao->ImportarDistribuicaoChave(chave);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).size(), sim);
+    }
+
+    // A good note at NSU 4 whose Ciência SEFAZ refuses for causes on the shop's side: its signing
+    // certificate expired (291), then a signature that does not match (297), twice, then
+    // registered. Each new cause is told once with what to mend, the same cause again only
+    // logged; the note stays pending (on the NSU road the last NSU holds before its summary) and
+    // its Ciência is sent again unasked at every try, until SEFAZ registers it and the note is
+    // imported, once. The refusal kept for it then gives way to the registration.
+    void cienciaRecusadaPelaLojaAteSerRegistrada(bool porNSU)
+    {
+        for (int i = 1; i <= 3; ++i)
+            dupla.documento("resEvento_v1.01.xsd", resEvento(chaveDaSerie(100 + i)));
+        ASSERT_EQ(dupla.resumo(resNFe(kChaveBoa), nota(kChaveBoa)), 4);
+        eventos.recusarManifestacoes({291, 297, 297});
+        const QString pendente = QStringLiteral("\r\nA nota continua pendente: a Ciência é enviada de novo a cada consulta (e "
+                                                "em \"Baixar Nota pela Chave\"), e a nota é importada assim que a SEFAZ a "
+                                                "registrar.");
+        const auto recusa = [&](const QString& codigo, const QString& corrigir) {
+            return kCaixa + QStringLiteral("A SEFAZ não registrou a Ciência da Operação: ") + codigo
+                   + QStringLiteral("\r\nChave: ") + toolkit::FormatarChaveAcesso(kChaveBoa) + QStringLiteral("\r\n")
+                   + corrigir + pendente;
+        };
+        const QStringList retido =
+            porNSU ? QStringList{kCaixa + QStringLiteral("A nota completa do resumo do NSU 000000000000004 ainda não foi "
+                                                         "importada: o último NSU ficou em 000000000000003, e a próxima "
+                                                         "consulta traz o resumo de novo.")}
+                   : QStringList{};
+        const QString cstat = QStringLiteral("SELECT CSTAT FROM NFE_CIENCIA_REGISTRADA WHERE CHAVE = :P0");
+
+        tentar(porNSU, kChaveBoa, 1);
+        EXPECT_EQ(caixas(), QStringList{recusa(QStringLiteral("291 - Rejeicao: Certificado Assinatura Data Validade"),
+                                               QStringLiteral("O certificado digital da empresa está vencido: instale o "
+                                                              "certificado renovado (Menu Configurações, Certificado e "
+                                                              "Email)."))}
+                                + retido);
+        EXPECT_EQ(valor(cstat, {kChaveBoa}), QStringLiteral("291"));
+
+        tentar(porNSU, kChaveBoa, 0);
+        EXPECT_EQ(caixas(), QStringList{recusa(QStringLiteral("297 - Rejeicao: Assinatura difere do calculado"),
+                                               QStringLiteral("A assinatura da Ciência não confere: confira o certificado "
+                                                              "digital e a senha informados em Menu Configurações, "
+                                                              "Certificado e Email; se persistir, chame o suporte."))}
+                                + retido);
+
+        log.clear();
+        tentar(porNSU, kChaveBoa, 0);
+        EXPECT_EQ(caixas(), retido);
+        EXPECT_FALSE(log.filter(QStringLiteral("297 - Rejeicao")).isEmpty()) << log.join('\n').toStdString();
+        EXPECT_EQ(compras(), QString());
+        EXPECT_TRUE(eventos.registrados().isEmpty());
+        if (porNSU)
+            EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
+
+        // The cause gone: registered at the next try, unasked, and the note imported.
+        tentar(porNSU, kChaveBoa, 1);
+        EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("XML importado com sucesso!")});
+        EXPECT_EQ(compras(), kChaveBoa);
+        EXPECT_EQ(cienciasEnviadas(kChaveBoa), 4);
+        EXPECT_EQ(eventos.registrados().size(), 1);
+        EXPECT_EQ(valor(cstat, {kChaveBoa}), QStringLiteral("135"));
+        if (porNSU) {
+            EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
+            consultar(0);
+            EXPECT_EQ(compras(), kChaveBoa);
+        }
     }
 
     EventosSefaz eventos;
@@ -205,6 +289,48 @@ TEST_F(DistribuicaoDescartadosTest, DevolucaoRecusadaPassaEResumoRecusadoPeloUsu
     consultar(2);
     EXPECT_EQ(compras(), depois + QLatin1Char(' ') + recusada);
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+}
+
+TEST_F(DistribuicaoDescartadosTest, CienciaRecusadaPelaLojaSeguraONSUAteSerRegistrada)
+{
+    cienciaRecusadaPelaLojaAteSerRegistrada(true);
+}
+
+TEST_F(DistribuicaoDescartadosTest, CienciaRecusadaPelaLojaVoltaPelaChaveAteSerRegistrada)
+{
+    cienciaRecusadaPelaLojaAteSerRegistrada(false);
+}
+
+// A refusal kept by an earlier version as final for a cause of the shop's side (291) does not stop
+// the note: typed on the key road, its Ciência is sent again unasked and the note comes in.
+TEST_F(DistribuicaoDescartadosTest, RecusaDaLojaGuardadaAntesNaoImpedeANota)
+{
+    dupla.resumo(resNFe(kChaveBoa), nota(kChaveBoa));
+    executar(QStringLiteral("INSERT INTO NFE_CIENCIA_REGISTRADA (CNPJ, CHAVE, CSTAT) VALUES ('09876543000141', :P0, 291)"),
+             {kChaveBoa});
+    tentar(false, kChaveBoa, 1);
+    EXPECT_EQ(compras(), kChaveBoa);
+    EXPECT_EQ(cienciasEnviadas(kChaveBoa), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CSTAT FROM NFE_CIENCIA_REGISTRADA")), QStringLiteral("135"));
+}
+
+// A summary whose cancellation by its supplier comes in the same answer: no Ciência is asked or
+// sent for it, its summary is kept, and the last NSU moves past both to the good note after them.
+TEST_F(DistribuicaoDescartadosTest, ResumoComOCancelamentoNaMesmaRespostaNaoRecebeCiencia)
+{
+    const QString cancelada = chaveDaSerie(3);
+    for (int i = 1; i <= 3; ++i)
+        dupla.documento("resEvento_v1.01.xsd", resEvento(chaveDaSerie(100 + i)));
+    dupla.resumo(resNFe(cancelada), nota(cancelada));
+    dupla.documento("resEvento_v1.01.xsd", resEvento(cancelada, "110111"));
+    ASSERT_EQ(dupla.resumo(resNFe(kChaveBoa), nota(kChaveBoa)), 6);
+
+    consultar(2); // the good note's Ciência and import
+    EXPECT_EQ(cienciasEnviadas(cancelada), 0);
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("XML importado com sucesso!")}) << caixas().join('\n').toStdString();
+    EXPECT_EQ(compras(), kChaveBoa);
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+    EXPECT_TRUE(QFileInfo::exists(home.file(kPastaNotas + cancelada + QStringLiteral("-resNFe.xml"))));
 }
 
 } // namespace

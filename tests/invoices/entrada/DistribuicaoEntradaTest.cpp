@@ -69,8 +69,11 @@ const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003
 const QString kChaveSerie4 = comDigito(QStringLiteral("3525051122233300018155004000045871138475612"));
 const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
-const QString kApenasResumo = kCaixa + QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes para "
-                                             "importação.\r\nÉ necessário aguardar a liberação do XML completo.");
+// The Ciência declined: what the user can do to have the complete document.
+const QString kApenasResumo =
+    kCaixa + QStringLiteral("Apenas o resumo da NF-e foi localizado: a Ciência da Operação não foi registrada.\r\nA SEFAZ só "
+                            "libera o XML completo depois da Ciência. Para importar a nota, responda Sim à pergunta da "
+                            "Ciência na próxima \"Consulta último NSU\" ou em \"Baixar Nota pela Chave\".");
 const QString kNenhumCompleto = kCaixa + QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
                                                "do XML completo pela SEFAZ.");
 
@@ -297,8 +300,7 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
         {"summary only, the ciência declined",
          docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST)),
          false,
-         {kCaixa + QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes para importação.\r\n"
-                         "É necessário aguardar a liberação do XML completo.\r\nChave: ") + grupos(kChaveST)}},
+         {kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveST)}},
     };
     for (const Caso& c : casos) {
         presenter.clear();
@@ -1737,6 +1739,7 @@ TEST_F(DistribuicaoEntradaTest, TelaConsultaASituacaoDaCompraDaLista)
     frm.show();
     frm.findChild<QPushButton*>(QStringLiteral("btnConsulta"))->click();
     ASSERT_EQ(frm.QryConsultaEntrada.rowCount(), 1);
+    EXPECT_EQ(frm.QryConsultaEntrada.value(QStringLiteral("SITUACAO_SEFAZ")).toString(), QString());
     presenter.clear();
     frm.findChild<QPushButton*>(QStringLiteral("btnConsultarSituacao"))->click();
     ASSERT_EQ(caixas().size(), 1);
@@ -1744,6 +1747,9 @@ TEST_F(DistribuicaoEntradaTest, TelaConsultaASituacaoDaCompraDaLista)
         << caixas().first().toStdString();
     EXPECT_TRUE(caixas().first().contains(QStringLiteral("A compra %1 ficou marcada como cancelada").arg(compra)));
     EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS")), QStringLiteral("SIM"));
+    // The list shows it marked.
+    ASSERT_EQ(frm.QryConsultaEntrada.rowCount(), 1);
+    EXPECT_EQ(frm.QryConsultaEntrada.value(QStringLiteral("SITUACAO_SEFAZ")).toString(), QStringLiteral("CANCELADA"));
     frm.close();
 }
 
