@@ -86,6 +86,8 @@
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
 // as paid back then; a refund a terminal owes of such a cancellation is marked handed back
 // (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
+// Step 109 keeps, per product a purchase's posting priced, the prices it replaced and the ones it
+// left (COMPRAS_PRECOS_BAIXA), so the reversal gives the product back its earlier prices.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -204,6 +206,7 @@ const Passo Passos[] = {
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
+    {109, "PREÇOS DO PRODUTO TROCADOS PELA BAIXA DA COMPRA", Linhas},
 };
 
 QString Script(int versao)

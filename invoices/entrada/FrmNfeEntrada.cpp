@@ -132,8 +132,11 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
                 EncerrarGravacao(true);
         });
     }
-    QryConsultaEntrada.setSql(QStringLiteral("SELECT * FROM VIEW_COMPRAS WHERE EMPRESA = :EMPRESA AND DATA_ENTRADA >= "
-                                             ":DataInicio AND DATA_ENTRADA <= :DataFim ORDER BY CODIGO"));
+    // A purchase whose NF-e its supplier cancelled at SEFAZ is marked in the list.
+    QryConsultaEntrada.setSql(QStringLiteral("SELECT V.*, IIF(C.CANCELADA_SEFAZ = 'SIM', 'CANCELADA', '') AS SITUACAO_SEFAZ "
+                                             "FROM VIEW_COMPRAS V JOIN COMPRAS C ON C.CODIGO = V.CODIGO WHERE V.EMPRESA = "
+                                             ":EMPRESA AND V.DATA_ENTRADA >= :DataInicio AND V.DATA_ENTRADA <= :DataFim "
+                                             "ORDER BY V.CODIGO"));
 
     FUi->grdConsulta->setColumns(QryConsultaEntrada, {{"BAIXADO", "Baixado"},
                                                       {"CODIGO", "Código"},
@@ -142,7 +145,8 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
                                                       {"DATA", "Data Nota"},
                                                       {"FORNECEDOR_NOME", "Fornecedor"},
                                                       {"CHAVE_NFE", "Chave de Acesso"},
-                                                      {"VLR_TOTAL", "Vl. Compra"}});
+                                                      {"VLR_TOTAL", "Vl. Compra"},
+                                                      {"SITUACAO_SEFAZ", "NF-e na SEFAZ"}});
     FUi->grdItens->setColumns(QryEntradaItem, {{"ASSOCIAR_AUTO", "Aut."},
                                                {"PRODUTO", "Produto"},
                                                {"DESCRICAO", "Descrição"},
@@ -654,28 +658,21 @@ void TFrmNfeEntrada::btnPesquisarClick()
         } reabilita{FUi->btnPesquisar};
 
         // The pick starts empty for every item: a fraction count of an earlier pick never stays.
-        TProdutoEscolhido escolhido;
+        std::optional<TProdutoEscolhido> escolhido;
         {
             TFrmPesquisaProduto dialogo(this);
             dialogo.idx = 1;
             dialogo.edtPesquisa->setText(QryEntradaItem.value(QStringLiteral("CEAN")).toString().left(40));
             if (ui::presenter().execDialog(dialogo) == QDialog::Accepted && dialogo.QryProdutos.isOpen()
-                && dialogo.QryProdutos.currentRow() >= 0) {
-                const ui::DataSet& p = dialogo.QryProdutos;
-                escolhido.Codigo = p.value(QStringLiteral("CODIGO")).toInt();
-                escolhido.Referencia = p.value(QStringLiteral("REFERENCIA")).toString();
-                escolhido.MgLucro = ValorOpcional(p.value(QStringLiteral("MG_LUCRO")));
-                escolhido.PrcVenda = ValorOpcional(p.value(QStringLiteral("PRC_VENDA")));
-                escolhido.MgCusto = MargemCustoProduto(app::dmConexao().DBConexao(), escolhido.Codigo);
-                if (p.value(QStringLiteral("QTD_FRACAO")).toDouble() > 0)
-                    escolhido.QtdFracao = p.value(QStringLiteral("QTD_FRACAO")).toDouble();
-            }
+                && dialogo.QryProdutos.currentRow() >= 0)
+                escolhido = ProdutoDoCadastro(app::dmConexao().DBConexao(),
+                                              dialogo.QryProdutos.value(QStringLiteral("CODIGO")).toInt());
         }
-        if (escolhido.Codigo != 0) {
+        if (escolhido) {
             // A link is no typing: no pricing column typed before it recomputes its price.
             const TGuardaFlag vinculando(FCalculando);
             FCampoAnterior.clear();
-            vinculo.Vincular(escolhido);
+            vinculo.Vincular(*escolhido);
         }
         vinculo.Proximo();
     });
@@ -694,7 +691,7 @@ bool TFrmNfeEntrada::OferecerProdutoExistente()
     {
         const TGuardaFlag vinculando(FCalculando);
         FCampoAnterior.clear();
-        vinculo.VincularProdutoExistente(*existente);
+        vinculo.Vincular(*existente);
     }
     vinculo.Proximo();
     return true;
@@ -717,16 +714,15 @@ void TFrmNfeEntrada::CadastrarProdutoItem()
     }
     if (!produto)
         return;
-    TProdutoEscolhido escolhido;
-    escolhido.Codigo = produto->Codigo;
-    escolhido.Referencia = produto->Referencia;
-    escolhido.MgLucro = produto->MgLucro;
-    escolhido.PrcVenda = produto->PrcVenda;
-    escolhido.MgCusto = MargemCustoProduto(app::dmConexao().DBConexao(), produto->Codigo);
+    // As the register saved it: the fraction count the user left there comes to the item, as a
+    // link at the import brings it.
+    const std::optional<TProdutoEscolhido> cadastrado = ProdutoDoCadastro(app::dmConexao().DBConexao(), produto->Codigo);
+    if (!cadastrado)
+        return;
     {
         const TGuardaFlag vinculando(FCalculando);
         FCampoAnterior.clear();
-        vinculo.Vincular(escolhido);
+        vinculo.Vincular(*cadastrado);
     }
     vinculo.Proximo();
 }
@@ -862,23 +858,21 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     const QString titulo = QStringLiteral("Processo em andamento...");
     const QString espera = QStringLiteral("Atualizando Estoque no casdatro so produtos");
     app::TSistemaMensagens::MsgEsperar(titulo, espera, true);
+    TLancamentoCompra lancamento(app::dmConexao().DBConexao());
     try {
-        resultado = TLancamentoCompra(app::dmConexao().DBConexao())
-                        .AtualizarEstoqueEntrada(compra,
-                                                 AFechamento ? TOperacaoEstoqueCompra::Fechamento
-                                                             : TOperacaoEstoqueCompra::Estorno,
-                                                 app::SessaoUsuario().UsuarioID(), app::SessaoUsuario().NomeUsuario(),
-                                                 [](int AFeitos, int ATotal) {
-                                                     // The wait window's bar, one step per item.
-                                                     app::TFrmStatus* status = app::TFrmStatus::InstanciaExistente();
-                                                     if (!status)
-                                                         return;
-                                                     status->pgbStatus->setRange(0, ATotal);
-                                                     status->pgbStatus->setValue(AFeitos);
-                                                     status->pgbStatus->show();
-                                                     if (AFeitos == ATotal || AFeitos % 25 == 0)
-                                                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                                 });
+        resultado = lancamento.AtualizarEstoqueEntrada(
+            compra, AFechamento ? TOperacaoEstoqueCompra::Fechamento : TOperacaoEstoqueCompra::Estorno,
+            app::SessaoUsuario().UsuarioID(), app::SessaoUsuario().NomeUsuario(), [](int AFeitos, int ATotal) {
+                // The wait window's bar, one step per item.
+                app::TFrmStatus* status = app::TFrmStatus::InstanciaExistente();
+                if (!status)
+                    return;
+                status->pgbStatus->setRange(0, ATotal);
+                status->pgbStatus->setValue(AFeitos);
+                status->pgbStatus->show();
+                if (AFeitos == ATotal || AFeitos % 25 == 0)
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::MsgEsperar(titulo, espera, false);
         RegistrarErro(AFechamento ? QStringLiteral("ERRO_BAIXAR_COMPRA") : QStringLiteral("ERRO_ESTORNAR_COMPRA"),
@@ -899,7 +893,15 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
             AbrirCompra(compra);
             FUi->pgLancamento->setCurrentWidget(FUi->tabFaturas);
         } else {
-            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(), QStringLiteral("Compra foi estornada."));
+            // The products keep the prices the posting gave them only where those changed since.
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
+                                    QStringLiteral("Compra foi estornada.")
+                                        + (lancamento.PrecosMantidos().isEmpty()
+                                               ? QString()
+                                               : QStringLiteral("\r\nOs preços destes produtos mudaram depois da baixa "
+                                                                "e ficaram como estão (confira-os no cadastro): ")
+                                                     + lancamento.PrecosMantidos().join(QStringLiteral(", "))
+                                                     + QLatin1Char('.')));
             AbrirCompra(compra);
         }
         break;

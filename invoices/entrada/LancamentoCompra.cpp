@@ -26,22 +26,57 @@ QString Numero4(double AValor)
     return QString::number(AValor, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+void Executar(db::Transaction& ATransacao, const QString& ASql, int ACompra)
+{
+    db::Query q(ATransacao.database(), ATransacao, ASql);
+    q.setInt(QStringLiteral("CODIGO"), ACompra);
+    q.execute();
+}
+
+// The prices of a product a posting changes, as the register keeps them (an empty one is nullopt).
+struct TPrecosProduto
+{
+    std::optional<double> PrcCompras, PrcCusto, MgLucro, PrcVenda;
+};
+
+QList<std::optional<double>> Lista(const TPrecosProduto& APrecos)
+{
+    return {APrecos.PrcCompras, APrecos.PrcCusto, APrecos.MgLucro, APrecos.PrcVenda};
+}
+
+std::optional<double> Opcional(const db::Field& ACampo)
+{
+    return ACampo.isNull() ? std::nullopt : std::optional<double>(ACampo.asDouble());
+}
+
+void Definir(db::Query& AQuery, const QString& ANome, const std::optional<double>& AValor)
+{
+    if (AValor)
+        AQuery.setDouble(ANome, *AValor);
+    else
+        AQuery.setNull(ANome);
+}
+
 // What a posted purchase teaches each product it brings in: its purchase price becomes what one
 // unit of stock cost (the movement's value) and its cost price follows by the product's own cost
 // margin, as the product register computes it. The sale price is the one typed in the purchase
 // grid for the item; an item whose price nobody typed (the product's own, brought by its link)
 // leaves the register's price as it stands now, even when it was changed after the import. The
 // profit margin is worked out again from the price, so the register shows the margin the grid
-// showed.
-void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoque>& AMovimentos,
+// showed. What each product had before and what it was left with are kept with the purchase
+// (COMPRAS_PRECOS_BAIXA), for its reversal.
+void PrecosDaCompra(db::Transaction& ATransacao, int ACompra, const QList<TMovimentacaoEstoque>& AMovimentos,
                     const QHash<int, double>& APrecosVenda)
 {
     using masterdata::TCampoPreco;
     db::Query ler(ATransacao.database(), ATransacao,
-                  QStringLiteral("SELECT MG_CUSTO, PRC_CUSTO, MG_LUCRO, PRC_VENDA FROM CAD_PRODUTOS WHERE CODIGO = :PRODUTO"));
+                  QStringLiteral("SELECT MG_CUSTO, PRC_CUSTO, MG_LUCRO, PRC_VENDA, PRC_COMPRAS FROM CAD_PRODUTOS "
+                                 "WHERE CODIGO = :PRODUTO"));
     db::Query gravar(ATransacao.database(), ATransacao,
                      QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = :PRC_COMPRAS, PRC_CUSTO = :PRC_CUSTO, "
                                     "MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA WHERE CODIGO = :PRODUTO"));
+    QList<int> produtos; // in the order they were first priced
+    QHash<int, std::pair<TPrecosProduto, TPrecosProduto>> trocados; // before, after
     for (const TMovimentacaoEstoque& m : AMovimentos) {
         if (m.ValorUnitario <= 0)
             continue;
@@ -50,6 +85,11 @@ void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoqu
         ler.open();
         if (ler.eof())
             continue;
+        if (!trocados.contains(m.ProdutoID)) {
+            produtos << m.ProdutoID;
+            trocados[m.ProdutoID].first = {Opcional(ler.field(4)), Opcional(ler.field(1)), Opcional(ler.field(2)),
+                                           Opcional(ler.field(3))};
+        }
         double precos[5] = {m.ValorUnitario, ler.field(0).asDouble(), ler.field(1).asDouble(), ler.field(2).asDouble(),
                             ler.field(3).asDouble()};
         if (const auto venda = APrecosVenda.constFind(m.ProdutoID); venda != APrecosVenda.constEnd())
@@ -58,13 +98,94 @@ void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoqu
                                                    [&](TCampoPreco c, double v) { precos[int(c)] = v; });
         calculadora.CalcularPrecoCusto();
         calculadora.CalcularMargemLucro();
-        gravar.setDouble(QStringLiteral("PRC_COMPRAS"), precos[int(TCampoPreco::PrcCompras)]);
-        gravar.setDouble(QStringLiteral("PRC_CUSTO"), precos[int(TCampoPreco::PrcCusto)]);
-        gravar.setDouble(QStringLiteral("MG_LUCRO"), precos[int(TCampoPreco::MgLucro)]);
-        gravar.setDouble(QStringLiteral("PRC_VENDA"), precos[int(TCampoPreco::PrcVenda)]);
+        const TPrecosProduto novos{precos[int(TCampoPreco::PrcCompras)], precos[int(TCampoPreco::PrcCusto)],
+                                   precos[int(TCampoPreco::MgLucro)], precos[int(TCampoPreco::PrcVenda)]};
+        gravar.setDouble(QStringLiteral("PRC_COMPRAS"), *novos.PrcCompras);
+        gravar.setDouble(QStringLiteral("PRC_CUSTO"), *novos.PrcCusto);
+        gravar.setDouble(QStringLiteral("MG_LUCRO"), *novos.MgLucro);
+        gravar.setDouble(QStringLiteral("PRC_VENDA"), *novos.PrcVenda);
         gravar.setInt(QStringLiteral("PRODUTO"), m.ProdutoID);
         gravar.execute();
+        trocados[m.ProdutoID].second = novos;
     }
+
+    db::Query guardar(ATransacao.database(), ATransacao,
+                      QStringLiteral("UPDATE OR INSERT INTO COMPRAS_PRECOS_BAIXA (COMPRA, PRODUTO, ANT_PRC_COMPRAS, "
+                                     "ANT_PRC_CUSTO, ANT_MG_LUCRO, ANT_PRC_VENDA, BX_PRC_COMPRAS, BX_PRC_CUSTO, BX_MG_LUCRO, "
+                                     "BX_PRC_VENDA) VALUES (:COMPRA, :PRODUTO, :A0, :A1, :A2, :A3, :B0, :B1, :B2, :B3) "
+                                     "MATCHING (COMPRA, PRODUTO)"));
+    for (int produto : produtos) {
+        const auto& [antes, depois] = trocados[produto];
+        guardar.clearParams();
+        guardar.setInt(QStringLiteral("COMPRA"), ACompra);
+        guardar.setInt(QStringLiteral("PRODUTO"), produto);
+        const auto a = Lista(antes), b = Lista(depois);
+        for (int i = 0; i < 4; ++i) {
+            Definir(guardar, QStringLiteral("A%1").arg(i), a[i]);
+            Definir(guardar, QStringLiteral("B%1").arg(i), b[i]);
+        }
+        guardar.execute();
+    }
+}
+
+// The reversal's side of PrecosDaCompra: each product the posting priced gets back the prices it
+// had before, when it still has the ones the posting left; one whose prices changed since (a
+// later purchase, the register) keeps them, and a later posting that took this one's prices as its
+// "before" takes this one's "before" instead, so its own reversal never brings back the prices of
+// a purchase reversed. The products kept as they are ("DESCRIPTION (REFERENCE)").
+QStringList DevolverPrecos(db::Transaction& ATransacao, int ACompra)
+{
+    struct TTroca
+    {
+        int Produto;
+        QString Nome;
+        TPrecosProduto Antes, Depois;
+    };
+    QList<TTroca> trocas;
+    {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT R.PRODUTO, P.DESCRICAO, P.REFERENCIA, R.ANT_PRC_COMPRAS, R.ANT_PRC_CUSTO, "
+                                   "R.ANT_MG_LUCRO, R.ANT_PRC_VENDA, R.BX_PRC_COMPRAS, R.BX_PRC_CUSTO, R.BX_MG_LUCRO, "
+                                   "R.BX_PRC_VENDA FROM COMPRAS_PRECOS_BAIXA R JOIN CAD_PRODUTOS P ON P.CODIGO = R.PRODUTO "
+                                   "WHERE R.COMPRA = :COMPRA ORDER BY P.DESCRICAO, R.PRODUTO"));
+        q.setInt(QStringLiteral("COMPRA"), ACompra);
+        for (q.open(); !q.eof(); q.next())
+            trocas.append({q.field(0).asInt(),
+                           QStringLiteral("%1 (%2)").arg(q.field(1).asString().trimmed(), q.field(2).asString().trimmed()),
+                           {Opcional(q.field(3)), Opcional(q.field(4)), Opcional(q.field(5)), Opcional(q.field(6))},
+                           {Opcional(q.field(7)), Opcional(q.field(8)), Opcional(q.field(9)), Opcional(q.field(10))}});
+    }
+    db::Query devolver(ATransacao.database(), ATransacao,
+                       QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = :A0, PRC_CUSTO = :A1, MG_LUCRO = :A2, "
+                                      "PRC_VENDA = :A3 WHERE CODIGO = :PRODUTO AND PRC_COMPRAS IS NOT DISTINCT FROM :B0 "
+                                      "AND PRC_CUSTO IS NOT DISTINCT FROM :B1 AND MG_LUCRO IS NOT DISTINCT FROM :B2 "
+                                      "AND PRC_VENDA IS NOT DISTINCT FROM :B3"));
+    db::Query encadear(ATransacao.database(), ATransacao,
+                       QStringLiteral("UPDATE COMPRAS_PRECOS_BAIXA SET ANT_PRC_COMPRAS = :A0, ANT_PRC_CUSTO = :A1, "
+                                      "ANT_MG_LUCRO = :A2, ANT_PRC_VENDA = :A3 WHERE PRODUTO = :PRODUTO AND COMPRA <> :COMPRA "
+                                      "AND ANT_PRC_COMPRAS IS NOT DISTINCT FROM :B0 AND ANT_PRC_CUSTO IS NOT DISTINCT FROM :B1 "
+                                      "AND ANT_MG_LUCRO IS NOT DISTINCT FROM :B2 AND ANT_PRC_VENDA IS NOT DISTINCT FROM :B3"));
+    QStringList mantidos;
+    for (const TTroca& troca : trocas) {
+        const auto a = Lista(troca.Antes), b = Lista(troca.Depois);
+        const auto preencher = [&](db::Query& AQuery) {
+            AQuery.clearParams();
+            AQuery.setInt(QStringLiteral("PRODUTO"), troca.Produto);
+            for (int i = 0; i < 4; ++i) {
+                Definir(AQuery, QStringLiteral("A%1").arg(i), a[i]);
+                Definir(AQuery, QStringLiteral("B%1").arg(i), b[i]);
+            }
+        };
+        preencher(devolver);
+        if (devolver.execute() > 0)
+            continue;
+        mantidos << troca.Nome;
+        preencher(encadear);
+        encadear.setInt(QStringLiteral("COMPRA"), ACompra);
+        encadear.execute();
+    }
+    Executar(ATransacao, QStringLiteral("DELETE FROM COMPRAS_PRECOS_BAIXA WHERE COMPRA = :CODIGO"), ACompra);
+    return mantidos;
 }
 
 // Runs ATrabalho in a transaction of its own on ABanco: committed when it returns, rolled back
@@ -138,13 +259,6 @@ std::optional<TItemNaoVinculado> PrimeiroNaoVinculado(db::Transaction& ATransaca
     if (q.eof())
         return std::nullopt;
     return TItemNaoVinculado{q.field(0).asInt(), q.field(1).asString(), q.field(2).asString()};
-}
-
-void Executar(db::Transaction& ATransacao, const QString& ASql, int ACompra)
-{
-    db::Query q(ATransacao.database(), ATransacao, ASql);
-    q.setInt(QStringLiteral("CODIGO"), ACompra);
-    q.execute();
 }
 
 void SaldoDosItens(db::Transaction& ATransacao, int ACompra)
@@ -360,6 +474,7 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
                                                                    const std::function<void(int, int)>& AProgresso)
 {
     const bool fechamento = AOperacao == TOperacaoEstoqueCompra::Fechamento;
+    FPrecosMantidos.clear();
     return EmTransacao(FBanco, [&](db::Transaction& t) {
         // The flag is read again under the row's lock: another terminal that posted or reversed
         // the purchase meanwhile has committed by now, and its change is what is read.
@@ -461,9 +576,10 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
                 AProgresso(AFeitos, total);
         });
         if (fechamento) {
-            PrecosDaCompra(t, movimentos, precosVenda);
+            PrecosDaCompra(t, ACompra, movimentos, precosVenda);
             RegistrarBaixa(t, ACompra, movimentos, itensMovidos);
         } else {
+            FPrecosMantidos = DevolverPrecos(t, ACompra);
             Executar(t,
                      QStringLiteral("UPDATE COMPRAS_ITENS SET BAIXA_PRODUTO = NULL, BAIXA_QTD = NULL, BAIXA_VALOR = NULL "
                                     "WHERE CODIGO = :CODIGO"),

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -95,12 +96,18 @@ public:
     // movement carries the user's key and name. Posting also sets each product's purchase price
     // to what one unit of stock cost, its cost price by its cost margin, its sale price to the one
     // typed in the purchase grid (PRC_VENDA_DIGITADO; an item whose price nobody typed leaves the
-    // register's) and its profit margin from that price; a reversal leaves the prices. Raises the
+    // register's) and its profit margin from that price, and keeps what each product had before. A
+    // reversal gives each product back the prices the posting replaced when it still has the ones
+    // the posting left; one whose prices changed since keeps them (PrecosMantidos). Raises the
     // stock service's error (core::Error) or the database's, and then nothing is kept. AProgresso
     // hears (done, total).
     TResultadoEstoqueCompra AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao, int AUsuarioID,
                                                     const QString& ANomeUsuario,
                                                     const std::function<void(int, int)>& AProgresso = {});
+
+    // The products ("DESCRIPTION (REFERENCE)") whose prices the last reversal left as they were,
+    // because they changed after the posting; empty after a posting.
+    const QStringList& PrecosMantidos() const { return FPrecosMantidos; }
 
     // Deletes the purchase with its titles and items (Excluida), or nothing when it is posted
     // (Baixada). A title paid wholly or in part raises core::Error naming it, nothing deleted.
@@ -108,6 +115,7 @@ public:
 
 private:
     db::Database& FBanco;
+    QStringList FPrecosMantidos;
 };
 
 } // namespace tolv::invoices

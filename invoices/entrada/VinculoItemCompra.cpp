@@ -3,6 +3,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolv::invoices {
@@ -22,6 +23,9 @@ QVariant QuatroCasas(const std::optional<double>& AValor)
 }
 
 
+// What a link takes from a product: its key, its reference, its prices, its fraction count.
+const QString kColunasProduto = QStringLiteral("CODIGO, REFERENCIA, MG_LUCRO, PRC_VENDA, MG_CUSTO, QTD_FRACAO");
+
 } // namespace
 
 std::optional<double> ValorOpcional(const QVariant& AValor)
@@ -36,6 +40,32 @@ double MargemCustoProduto(db::Database& ABanco, int AProduto)
     const QList<db::Row> linhas = db::readRows(ABanco, QStringLiteral("SELECT MG_CUSTO FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
                                                {{QStringLiteral("CODIGO"), AProduto}});
     return linhas.isEmpty() ? 0 : linhas.first().value(QStringLiteral("MG_CUSTO")).toDouble();
+}
+
+namespace {
+
+TProdutoEscolhido ProdutoDaLinha(const db::Row& ALinha)
+{
+    TProdutoEscolhido produto;
+    produto.Codigo = ALinha.value(QStringLiteral("CODIGO")).toInt();
+    produto.Referencia = ALinha.value(QStringLiteral("REFERENCIA")).toString();
+    produto.MgLucro = ValorOpcional(ALinha.value(QStringLiteral("MG_LUCRO")));
+    produto.PrcVenda = ValorOpcional(ALinha.value(QStringLiteral("PRC_VENDA")));
+    produto.MgCusto = ALinha.value(QStringLiteral("MG_CUSTO")).toDouble();
+    produto.QtdFracao = std::max(0.0, ALinha.value(QStringLiteral("QTD_FRACAO")).toDouble());
+    return produto;
+}
+
+} // namespace
+
+std::optional<TProdutoEscolhido> ProdutoDoCadastro(db::Database& ABanco, int AProduto)
+{
+    const QList<db::Row> linhas =
+        db::readRows(ABanco, QStringLiteral("SELECT ") + kColunasProduto + QStringLiteral(" FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
+                     {{QStringLiteral("CODIGO"), AProduto}});
+    if (linhas.isEmpty())
+        return std::nullopt;
+    return ProdutoDaLinha(linhas.first());
 }
 
 TPrecoItemCompra TVinculoItemCompra::Preco(double AMgCusto) const
@@ -111,17 +141,6 @@ void TVinculoItemCompra::Vincular(const TProdutoEscolhido& AProduto)
     Gravar();
 }
 
-void TVinculoItemCompra::VincularProdutoExistente(const TProdutoExistente& AProduto)
-{
-    if (!FItens.isEditing())
-        FItens.edit();
-    FItens.setValue(kIdProduto, AProduto.Codigo);
-    FItens.setValue(kAssociar, QStringLiteral("SIM"));
-    FItens.setValue(kProduto, AProduto.Referencia);
-    PrecoDoProduto(AProduto.MgLucro, AProduto.PrcVenda, AProduto.MgCusto);
-    Gravar();
-}
-
 void TVinculoItemCompra::Desvincular()
 {
     if (!FItens.isEditing())
@@ -142,20 +161,18 @@ void TVinculoItemCompra::DesvincularTodos()
         FItens.setCurrentRow(0);
 }
 
-std::optional<TProdutoExistente> TVinculoItemCompra::ProdutoExistente(db::Database& ABanco, int AFornecedor) const
+std::optional<TProdutoEscolhido> TVinculoItemCompra::ProdutoExistente(db::Database& ABanco, int AFornecedor) const
 {
     const QList<db::Row> linhas = db::readRows(
         ABanco,
-        QStringLiteral("SELECT CODIGO, CODIGO_FABRICANTE, REFERENCIA, MG_LUCRO, PRC_VENDA, MG_CUSTO FROM CAD_PRODUTOS "
-                       "WHERE CODIGO_FABRICANTE = :CODIGO_FABRICANTE AND FORNECEDOR = :FORNECEDOR ORDER BY CODIGO"),
+        QStringLiteral("SELECT ") + kColunasProduto
+            + QStringLiteral(" FROM CAD_PRODUTOS WHERE CODIGO_FABRICANTE = :CODIGO_FABRICANTE AND FORNECEDOR = :FORNECEDOR "
+                             "ORDER BY CODIGO"),
         {{QStringLiteral("CODIGO_FABRICANTE"), FItens.value(kProduto).toString()},
          {QStringLiteral("FORNECEDOR"), AFornecedor}});
     if (linhas.isEmpty())
         return std::nullopt;
-    const db::Row& linha = linhas.first();
-    return TProdutoExistente{linha.value(QStringLiteral("CODIGO")).toInt(), linha.value(QStringLiteral("REFERENCIA")).toString(),
-                             ValorOpcional(linha.value(QStringLiteral("MG_LUCRO"))), ValorOpcional(linha.value(QStringLiteral("PRC_VENDA"))),
-                             linha.value(QStringLiteral("MG_CUSTO")).toDouble()};
+    return ProdutoDaLinha(linhas.first());
 }
 
 QVariantMap TVinculoItemCompra::PreencherNovoProduto(int AEmpresa, int AFornecedor) const

@@ -27,21 +27,15 @@ struct TProdutoEscolhido
     double QtdFracao = 0;    // QTD_FRACAO; 0 = none
 };
 
-// A product of the supplier whose CODIGO_FABRICANTE is the item's code.
-struct TProdutoExistente
-{
-    int Codigo = 0;
-    QString Referencia;
-    std::optional<double> MgLucro;
-    std::optional<double> PrcVenda;
-    double MgCusto = 0;
-};
-
 // A number column's value, nothing when it is empty.
 std::optional<double> ValorOpcional(const QVariant& AValor);
 
 // The cost margin (MG_CUSTO) of product AProduto, 0 when it has none.
 double MargemCustoProduto(db::Database& ABanco, int AProduto);
+
+// Product AProduto as the register holds it now (a product just saved in the register, its
+// fraction count as the user left it); nullopt when there is no such product.
+std::optional<TProdutoEscolhido> ProdutoDoCadastro(db::Database& ABanco, int AProduto);
 
 class TVinculoItemCompra
 {
@@ -55,9 +49,6 @@ public:
     // it is), its sale price (four decimals) and the margin that price makes on this item's cost
     // price (the product's margin when there is no cost or no price).
     void Vincular(const TProdutoEscolhido& AProduto);
-    // Links it to an existing product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO, its price and
-    // margin as Vincular.
-    void VincularProdutoExistente(const TProdutoExistente& AProduto);
 
     // The pricing columns of the current item, with the linked product's cost margin.
     TPrecoItemCompra Preco(double AMgCusto) const;
@@ -72,7 +63,7 @@ public:
     void DesvincularTodos();
 
     // The product of that supplier whose CODIGO_FABRICANTE is the current item's PRODUTO.
-    std::optional<TProdutoExistente> ProdutoExistente(db::Database& ABanco, int AFornecedor) const;
+    std::optional<TProdutoEscolhido> ProdutoExistente(db::Database& ABanco, int AFornecedor) const;
 
     // The CAD_PRODUTOS columns of a new product made from the current item, for the product
     // register's import mode.

@@ -161,6 +161,35 @@ TEST_F(ItensCompraTelaTest, CadastrarOfereceOProdutoDoFornecedorComOCodigoDoItem
     EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Este produto já está cadastrado e vinculado.")});
 }
 
+// Linked through "Cadastrar", an item takes its product's fraction count as a link at the import
+// does, and shows what one unit of the fraction costs: the new product with the count typed in the
+// register (12 calves a box of 13,20 with its freight: 1,10), and the supplier's product the item's
+// code finds (4 a sack of 13,20: 3,30).
+TEST_F(ItensCompraTelaTest, CadastrarTrazAFracaoDoProdutoEOValorFracionado)
+{
+    abrirFrete();
+    executar(QStringLiteral("INSERT INTO CAD_IBPT (ID, DESCRICAO) VALUES ('01012100', 'Reprodutores de raça pura')"));
+    frm->QryEntradaItem.setCurrentRow(0);
+    presenter.answerDialog([](QDialog& d) {
+        auto& cadastro = static_cast<masterdata::TFrmCadProdutos&>(d);
+        cadastro.QryCadastro.setValue(QStringLiteral("QTD_FRACAO"), 12);
+        cadastro.btnImpConfirmarClick();
+        return d.result();
+    });
+    presenter.answer(true); // the NCM, not in the NCM table, is added to it
+    botao("btnCadastrar")->click();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"))
+        << caixas().join(QLatin1Char('\n')).toStdString();
+
+    produto(60, QStringLiteral("RAC-9"), QString(), 4, 4, QStringLiteral("RC-20"));
+    frm->QryEntradaItem.setCurrentRow(1);
+    presenter.answer(true);
+    botao("btnCadastrar")->click();
+    EXPECT_EQ(itens(QStringLiteral("PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                   "CAST(CAST(VLR_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30))")),
+              (QStringList{QStringLiteral("BZ-01|12.0000|1.1000"), QStringLiteral("RAC-9|4.0000|3.3000")}));
+}
+
 TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeBarras)
 {
     abrirFrete();

@@ -260,7 +260,8 @@ TEST_F(LancamentoCompraTest, APostagemDaCompraPrecificaOsProdutosEValorizaOEstoq
                   c.valorEstoque)
             << c.nome;
         ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado) << c.nome;
-        EXPECT_EQ(linhas(precos), QStringList{esperado}) << c.nome << ": the reversal keeps the prices";
+        EXPECT_EQ(linhas(precos), QStringList{QStringLiteral("0.0000|0.0000|0.0000|") + QString::number(c.venda, 'f', 4)})
+            << c.nome << ": the reversal gives back the prices the posting replaced";
         EXPECT_TRUE(LivrosEmOrdem(banco())) << c.nome;
     }
 }
@@ -413,6 +414,66 @@ TEST_F(LancamentoCompraTest, EstornoTiraExatamenteOQueABaixaLancouMesmoComOsIten
               (QStringList{QStringLiteral("10|E|120.0000|1.1000"), QStringLiteral("20|E|15.0000|13.2000"),
                            QStringLiteral("10|S|120.0000|1.1000"), QStringLiteral("20|S|15.0000|13.2000")}));
     EXPECT_EQ(linhas(registro, {compra}), (QStringList{QStringLiteral("BZ-01|<null>|<null>"), QStringLiteral("RC-20|<null>|<null>")}));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A reversal gives the product back the prices its posting replaced (cost, margin, sale price), when
+// the product still has the ones the posting left. One whose prices changed since keeps them and is
+// named. With two purchases of the product posted, reversing the first leaves the second's
+// prices, and the second's reversal then brings back those of before the first, never the
+// reversed purchase's.
+TEST_F(LancamentoCompraTest, EstornoDevolveAoProdutoOsPrecosQueABaixaTrocou)
+{
+    const QString precos = QStringLiteral("SELECT CAST(CAST(PRC_COMPRAS AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_CUSTO "
+                                          "AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS "
+                                          "VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)) FROM "
+                                          "CAD_PRODUTOS WHERE CODIGO = 10");
+    const QString antes = QStringLiteral("5.0000|5.5000|20.0000|6.6000");
+    produto(10, QStringLiteral("BEZERRO"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = 5, MG_CUSTO = 10, PRC_CUSTO = 5.5, MG_LUCRO = 20, "
+                            "PRC_VENDA = 6.6 WHERE CODIGO = 10"));
+    // Purchase A: a calf at 1,10 a unit (12,00 the box of 12 with its freight); B: the
+    // substitution-tax note's first item, both on product 10.
+    const int a = importarFrete();
+    executar(QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :P0 AND CODPRODFOR = 'RC-20'"), {a});
+    vincular(a, QStringLiteral("BZ-01"), 10, 12);
+    const int b = importarST();
+    executar(QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :P0 AND CODPRODFOR <> '00123'"), {b});
+    vincular(b, QStringLiteral("00123"), 10);
+    ASSERT_FALSE(lancamento->Gravar(a).has_value());
+    ASSERT_FALSE(lancamento->Gravar(b).has_value());
+
+    // Posted and reversed: the earlier prices exactly.
+    ASSERT_EQ(lancar(a, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    const QStringList deA = linhas(precos);
+    ASSERT_NE(deA, QStringList{antes});
+    ASSERT_EQ(lancar(a, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(linhas(precos), QStringList{antes});
+    EXPECT_TRUE(lancamento->PrecosMantidos().isEmpty());
+
+    // The sale price changed in the register after the posting: the reversal leaves the prices.
+    ASSERT_EQ(lancar(a, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 9.9 WHERE CODIGO = 10"));
+    const QStringList mudados = linhas(precos);
+    ASSERT_EQ(lancar(a, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(linhas(precos), mudados);
+    EXPECT_EQ(lancamento->PrecosMantidos(), QStringList{QStringLiteral("BEZERRO (REF10)")});
+
+    // A, then B, posted; A reversed first keeps B's prices, and B's reversal brings back those of
+    // before A.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = 5, PRC_CUSTO = 5.5, MG_LUCRO = 20, PRC_VENDA = 6.6 "
+                            "WHERE CODIGO = 10"));
+    ASSERT_EQ(lancar(a, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    ASSERT_EQ(lancar(b, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    const QStringList deB = linhas(precos);
+    ASSERT_NE(deB, deA);
+    ASSERT_EQ(lancar(a, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(linhas(precos), deB);
+    EXPECT_EQ(lancamento->PrecosMantidos(), QStringList{QStringLiteral("BEZERRO (REF10)")});
+    ASSERT_EQ(lancar(b, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(linhas(precos), QStringList{antes});
+    EXPECT_TRUE(lancamento->PrecosMantidos().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS_PRECOS_BAIXA")), QStringLiteral("0"));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
