@@ -214,7 +214,7 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             throw TRecusaBaixa(QStringLiteral("Selecione um conta BANCo"), TCampoBaixa::ContaCredito);
         // Refused before the complementary question when the drawer plainly lacks the cash; the
         // write checks again under the shift's lock.
-        app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { ConferirGaveta(t, ACaixaId, saida); });
+        app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { ConferirGaveta(t, ACaixaId, saida, true); });
     }
 
     // The rest of a partial settlement: what the title owes is its value less the discount plus the
@@ -254,7 +254,7 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             TravarCaixa(t, ACaixaId);
         if (ADestino == TDestinoBaixa::Banco)
             ConferirConta(t, titulo.ContaCredito);
-        ConferirGaveta(t, ACaixaId, saida);
+        ConferirGaveta(t, ACaixaId, saida, true);
         GravarEdicao(t, titulo, recebido);
         ExecutarProcedimento(t, titulo, kAcaoBaixar, int(ADestino), ACaixaId,
                              HistoricoBaixa(titulo.Documento, ANomeCliente));
@@ -303,7 +303,7 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                                    .arg(dinheiro.formatBR(2)));
         if (pagar ? PagoPeloCaixa(t, ATitulo.Codigo) : dinheiro > Currency())
             TravarCaixa(t, ACaixaId);
-        ConferirGaveta(t, ACaixaId, dinheiro);
+        ConferirGaveta(t, ACaixaId, dinheiro, false);
         RemoverComplementar(t, ATitulo);
         // The customer is named also where the screen gave no name (the title's own customer).
         const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente.trimmed().isEmpty() && !pagar
@@ -349,7 +349,7 @@ QString TBaixaTitulo::ContaDeOutraEmpresa(int AConta)
     return QStringLiteral("A conta bancária %1 é de outra empresa: escolha uma conta desta empresa.").arg(AConta);
 }
 
-void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
+void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor, bool APagamento) const
 {
     // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
     if (ACaixaId <= 0 || AValor <= Currency())
@@ -357,7 +357,13 @@ void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Cur
     try {
         TGavetaCaixa::ConferirSaida(ATransacao, ACaixaId, AValor);
     } catch (const TSaldoInsuficienteCaixa& recusa) {
-        throw TRecusaBaixa(recusa.message(), TCampoBaixa::ValorPago);
+        // A bill the drawer cannot pay may still be paid: from the bank, or after a supply.
+        throw TRecusaBaixa(recusa.message()
+                               + (APagamento ? QStringLiteral("\r\n\r\nPara pagar este título sem o dinheiro do caixa, "
+                                                              "escolha o destino BANCO e a conta bancária de onde o dinheiro "
+                                                              "sai; para pagá-lo pelo caixa, faça antes um suprimento do caixa.")
+                                             : QString()),
+                           TCampoBaixa::ValorPago);
     }
 }
 

@@ -180,8 +180,9 @@ private:
     QString TextoDinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo, int ACaixaId) const;
     // Bank account AConta is one of the title's company, else refused as TRecusaBaixa.
     void ConferirConta(db::Transaction& ATransacao, int AConta) const;
-    // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
-    void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
+    // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa; the refusal
+    // of a payment (APagamento) says how else the title can be paid.
+    void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor, bool APagamento) const;
     // The cash a receivable's reversal takes out of the shift: what its settlement received, when it
     // was received into a shift.
     core::Currency DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const;

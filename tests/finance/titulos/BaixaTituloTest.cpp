@@ -257,6 +257,11 @@ TEST_F(BaixaTituloTest, DinheiroSaiDaGavetaSoSeElaTem)
         const QString motivo = recusa([&] { s.Baixar(t, c.destino, 1, {}, responder(true)); });
         if (*c.aviso) {
             EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.aviso))) << motivo.toStdString();
+            // The other way to pay it is named.
+            EXPECT_TRUE(motivo.endsWith("\r\n\r\nPara pagar este título sem o dinheiro do caixa, escolha o destino BANCO e a "
+                                        "conta bancária de onde o dinheiro sai; para pagá-lo pelo caixa, faça antes um "
+                                        "suprimento do caixa."))
+                << motivo.toStdString();
             EXPECT_EQ(perguntas.size(), 1) << perguntas.join(" / ").toStdString(); // no complementary question
             EXPECT_EQ(titulosPagar() + caixa() + contaBanco(), antes);
             continue;
@@ -279,8 +284,9 @@ TEST_F(BaixaTituloTest, DinheiroSaiDaGavetaSoSeElaTem)
                      return respostas++ == 0; // settle, but no complementary title
                  }).Concluida);
     const QStringList antes = titulosReceber() + caixa();
-    EXPECT_TRUE(recusa([&] { r.Estornar(r.Ler(20), 1, "MARIA", responder(true)); })
-                    .contains("💰 Saldo Atual: R$ 50,00\r\n💸 Valor da Sangria: R$ 100,00"));
+    const QString reversao = recusa([&] { r.Estornar(r.Ler(20), 1, "MARIA", responder(true)); });
+    EXPECT_TRUE(reversao.contains("💰 Saldo Atual: R$ 50,00\r\n💸 Valor da Sangria: R$ 100,00")) << reversao.toStdString();
+    EXPECT_FALSE(reversao.contains("destino BANCO")) << "a reversal's cash has no other way out";
     EXPECT_EQ(titulosReceber() + caixa(), antes);
     p.Estornar(p.Ler(10), 1, {}, responder(true));
     EXPECT_TRUE(r.Estornar(r.Ler(20), 1, "MARIA", responder(true)).Concluida);
