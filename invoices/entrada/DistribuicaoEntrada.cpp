@@ -659,41 +659,38 @@ std::optional<int> TDistribuicaoEntrada::CienciaGuardada(const QString& AChave)
     return codigo.isNull() ? 135 : codigo.toInt();
 }
 
-void TDistribuicaoEntrada::GuardarCiencia(const QString& AChave, int ACStat)
+void TDistribuicaoEntrada::EscreverCiencia(const QString& ASql, const QString& AChave, std::optional<int> ACStat,
+                                           const QString& AFalha)
 {
     const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
     try {
         app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
-            db::Query q(FBanco, t,
-                        QStringLiteral("UPDATE OR INSERT INTO NFE_CIENCIA_REGISTRADA (CNPJ, CHAVE, CSTAT) "
-                                       "VALUES (:CNPJ, :CHAVE, :CSTAT) MATCHING (CNPJ, CHAVE)"));
+            db::Query q(FBanco, t, ASql);
             q.setString(QStringLiteral("CNPJ"), cnpj);
             q.setString(QStringLiteral("CHAVE"), AChave);
-            q.setInt(QStringLiteral("CSTAT"), ACStat);
+            if (ACStat)
+                q.setInt(QStringLiteral("CSTAT"), *ACStat);
             q.execute();
         });
     } catch (const std::exception& erro) {
-        // SEFAZ holds the Ciência; only asking again is at stake.
-        Logar(QStringLiteral("A Ciência registrada não foi guardada: ") + core::messageOf(erro));
+        Logar(AFalha + core::messageOf(erro));
     }
+}
+
+void TDistribuicaoEntrada::GuardarCiencia(const QString& AChave, int ACStat)
+{
+    // SEFAZ holds the Ciência; only asking again is at stake when it is not kept.
+    EscreverCiencia(QStringLiteral("UPDATE OR INSERT INTO NFE_CIENCIA_REGISTRADA (CNPJ, CHAVE, CSTAT) "
+                                   "VALUES (:CNPJ, :CHAVE, :CSTAT) MATCHING (CNPJ, CHAVE)"),
+                    AChave, ACStat, QStringLiteral("A Ciência registrada não foi guardada: "));
 }
 
 void TDistribuicaoEntrada::EsquecerRecusaCiencia(const QString& AChave)
 {
-    const QString cnpj = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
-    try {
-        app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
-            db::Query q(FBanco, t,
-                        QStringLiteral("DELETE FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND CHAVE = :CHAVE "
-                                       "AND CSTAT NOT IN (135, 136, 573)"));
-            q.setString(QStringLiteral("CNPJ"), cnpj);
-            q.setString(QStringLiteral("CHAVE"), AChave);
-            q.execute();
-        });
-    } catch (const std::exception& erro) {
-        // The purchase is in: a refusal left behind is never read for it again.
-        Logar(QStringLiteral("A recusa da Ciência guardada não foi apagada: ") + core::messageOf(erro));
-    }
+    // The purchase is in: a refusal left behind is never read for it again.
+    EscreverCiencia(QStringLiteral("DELETE FROM NFE_CIENCIA_REGISTRADA WHERE CNPJ = :CNPJ AND CHAVE = :CHAVE "
+                                   "AND CSTAT NOT IN (135, 136, 573)"),
+                    AChave, std::nullopt, QStringLiteral("A recusa da Ciência guardada não foi apagada: "));
 }
 
 QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)

@@ -145,6 +145,9 @@ private:
     void GuardarCiencia(const QString& AChave, int ACStat);
     // Drops a refusal kept for AChave once its purchase is written.
     void EsquecerRecusaCiencia(const QString& AChave);
+    // Runs ASql over the company's row of AChave (:CNPJ, :CHAVE, and :CSTAT when given) in a
+    // transaction of its own; a failure is logged after AFalha.
+    void EscreverCiencia(const QString& ASql, const QString& AChave, std::optional<int> ACStat, const QString& AFalha);
     // Keeps the summary (resNFe) of a note that will not be imported beside where its complete
     // document would be (<key>-resNFe.xml); its path, empty when it could not be written (logged).
     QString GuardarResumo(const QString& AChave, const QString& AXml);
