@@ -1,8 +1,10 @@
 #include "app/telas/GuardaUsuario.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/telas/DireitosTela.h"
+#include "platform/db/Transaction.h"
 
 namespace tolv::app {
 
@@ -32,6 +34,38 @@ void ExigirUsuarioNaEscrita(db::Transaction& ATransacao, const QString& ACodigo,
     TGerenciadorLog::LogarSeguranca(sessao.UsuarioID(), QStringLiteral("SEM_DIREITO_NA_ESCRITA"),
                                     QStringLiteral("%1 (%2 %3)").arg(texto, ACodigo.trimmed(), direito), true);
     throw EUsuarioRecusado(texto);
+}
+
+void ExigirUsuarioAntesDoPasso(db::Database& ABanco, const QString& ACodigo, const QString& ATipoPermissao,
+                               const QString& AAcao, const QString& ATela)
+{
+    if (!SessaoUsuario().EstaLogado())
+        return;
+    EmLeituraPropria(ABanco, [&](db::Transaction& t) { ExigirUsuarioNaEscrita(t, ACodigo, ATipoPermissao, AAcao, ATela); });
+}
+
+void EscreverComGuarda(db::Transaction& ATransacao, const QString& ACodigo, const QString& ATipoPermissao,
+                       const QString& AAcao, const QString& ATela,
+                       const std::function<void(db::Transaction&)>& AEscrita)
+{
+    const bool propria = !ATransacao.isActive();
+    if (propria)
+        ATransacao.start();
+    try {
+        ExigirUsuarioNaEscrita(ATransacao, ACodigo, ATipoPermissao, AAcao, ATela);
+        AEscrita(ATransacao);
+        if (propria)
+            ATransacao.commit();
+    } catch (...) {
+        if (propria && ATransacao.isActive()) {
+            try {
+                ATransacao.rollback();
+            } catch (...) {
+                // The write's own error is the one to report.
+            }
+        }
+        throw;
+    }
 }
 
 } // namespace tolv::app

@@ -8,10 +8,12 @@
 #include "platform/core/UserMessageError.h"
 
 #include <QString>
+#include <functional>
 
 namespace tolv::db {
+class Database;
 class Transaction;
-}
+} // namespace tolv::db
 
 namespace tolv::app {
 
@@ -35,5 +37,18 @@ public:
 void ExigirUsuarioNaEscrita(db::Transaction& ATransacao, const QString& ACodigo = {},
                             const QString& ATipoPermissao = {}, const QString& AAcao = {},
                             const QString& ATela = {});
+
+// The guard for a step that writes no rows (a file deleted, the program replaced by an update):
+// read in a short read-only transaction of its own on ABanco, called right before the step, after
+// every question.
+void ExigirUsuarioAntesDoPasso(db::Database& ABanco, const QString& ACodigo, const QString& ATipoPermissao,
+                               const QString& AAcao, const QString& ATela);
+
+// A write under the guard: AEscrita runs in ATransacao after ExigirUsuarioNaEscrita with the same
+// arguments. A transaction not running yet is started here, committed when AEscrita returns and
+// rolled back when anything raises; one running already (the caller's work) is only joined.
+void EscreverComGuarda(db::Transaction& ATransacao, const QString& ACodigo, const QString& ATipoPermissao,
+                       const QString& AAcao, const QString& ATela,
+                       const std::function<void(db::Transaction&)>& AEscrita);
 
 } // namespace tolv::app

@@ -108,4 +108,42 @@ TEST_F(GuardaUsuarioTest, AdministratorsAndTheProgramItself)
     EXPECT_TRUE(escrever(QStringLiteral("FrmCaixa"), QStringLiteral("EXCLUIR")).isEmpty());
 }
 
+// The write under the guard: its own transaction committed or rolled back with the refusal; a
+// running one (the caller's work) joined, left for the caller. The guard before a step that writes
+// no rows (a file) reads in a transaction of its own.
+TEST_F(GuardaUsuarioTest, TheWriteUnderTheGuardAndTheStepWithoutRows)
+{
+    using tolv::app::EscreverComGuarda;
+    using tolv::app::ExigirUsuarioAntesDoPasso;
+    SessaoUsuario().IniciarSessao(5, QStringLiteral("João"), QStringLiteral("joao"), 1);
+    const auto inserir = [this](tolv::db::Transaction& t) {
+        tolv::db::Query q(banco(), t, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (78, 'Y')"));
+        q.execute();
+    };
+    tolv::db::Transaction propria(banco());
+    EscreverComGuarda(propria, QStringLiteral("FrmCaixa"), QStringLiteral("INCLUIR"), {}, QStringLiteral("Caixa"), inserir);
+    EXPECT_FALSE(propria.isActive());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA = 78")), "1");
+    executar(QStringLiteral("DELETE FROM CONFIG_EMPRESAS WHERE EMPRESA = 78"));
+
+    tolv::db::Transaction doChamador(banco());
+    doChamador.start();
+    EscreverComGuarda(doChamador, QStringLiteral("FrmCaixa"), QStringLiteral("INCLUIR"), {}, QStringLiteral("Caixa"), inserir);
+    EXPECT_TRUE(doChamador.isActive());
+    doChamador.rollback();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA = 78")), "0");
+
+    EXPECT_NO_THROW(ExigirUsuarioAntesDoPasso(banco(), QStringLiteral("FrmCaixa"), QStringLiteral("INCLUIR"),
+                                              QStringLiteral("abrir o caixa"), QStringLiteral("Caixa")));
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"));
+    EXPECT_THROW(EscreverComGuarda(propria, QStringLiteral("FrmCaixa"), QStringLiteral("INCLUIR"), {},
+                                   QStringLiteral("Caixa"), inserir),
+                 EUsuarioRecusado);
+    EXPECT_FALSE(propria.isActive());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA = 78")), "0");
+    EXPECT_THROW(ExigirUsuarioAntesDoPasso(banco(), QStringLiteral("FrmCaixa"), QStringLiteral("INCLUIR"),
+                                           QStringLiteral("abrir o caixa"), QStringLiteral("Caixa")),
+                 EUsuarioRecusado);
+}
+
 } // namespace
