@@ -10,6 +10,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
 #include "app/log/SistemaMensagens.h"
@@ -590,6 +591,9 @@ void TfrmBackup::btnExcluirBackupClick()
             TSistemaMensagens::Erro(QStringLiteral("Arquivo não encontrado!"));
             return;
         }
+        // The question may have stood open for long: the user and the right as they are now.
+        ExigirUsuarioAntesDoPasso(dmConexao().DBConexao(), CodigoFuncionalidade(), QStringLiteral("EXCLUIR"),
+                                  QStringLiteral("excluir backups"), windowTitle());
         QFile arquivo(caminho);
         if (!arquivo.remove())
             throw core::FileError(arquivo.errorString());
@@ -597,6 +601,8 @@ void TfrmBackup::btnExcluirBackupClick()
         TSistemaMensagens::Sucesso(QStringLiteral("Backup excluído com sucesso!"));
         CarregarHistorico();
         AtualizarInformacoes();
+    } catch (const EUsuarioRecusado& recusa) {
+        TSistemaMensagens::Erro(recusa.message());
     } catch (const std::exception& erro) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao excluir backup:\r\n") + core::messageOf(erro));
     }

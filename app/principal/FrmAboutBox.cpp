@@ -1,6 +1,5 @@
 #include "app/principal/FrmAboutBox.h"
 
-#include "app/principal/Aplicacao.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/banco/TransacaoPropria.h"
@@ -124,7 +123,7 @@ QString TFrmAboutBox::DescricaoMotorBanco()
 
 void TFrmAboutBox::FormCreate()
 {
-    setWindowTitle(QStringLiteral("Sistema ") + TituloAplicacao());
+    // The caption stays the screen's name ("Sobre o Sistema"): a refusal to open it names it so.
     FVersaoBanco.clear();
     try {
         FVersaoBanco = EmLeituraPropria(dmConexao().DBConexao(), [](db::Transaction& t) {

@@ -1,7 +1,9 @@
 #include "app/principal/FrmAtualiza.h"
 
 #include "app/principal/Aplicacao.h"
+#include "app/sessao/DmConexao.h"
 #include "app/telas/DireitosTela.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Errors.h"
 #include "platform/core/UserMessageError.h"
 #include "platform/ui/Presenter.h"
@@ -216,6 +218,9 @@ void TFrmAtualiza::ExecutarAtualizacao()
                 .arg(FVersaoServidor, FVersaoAtual, FVersaoServidor)))
         return;
     try {
+        // The question may have stood open for long: the user and the right as they are now.
+        app::ExigirUsuarioAntesDoPasso(app::dmConexao().DBConexao(), QStringLiteral("FrmAtualiza"),
+                                       QStringLiteral("ALTERAR"), QStringLiteral("atualizar o sistema"), windowTitle());
         Status(QStringLiteral("Preparando atualização..."));
         if (!QFileInfo::exists(FConfig.CaminhoUpdater())) {
             Status(QStringLiteral("Updater.exe não encontrado!"));

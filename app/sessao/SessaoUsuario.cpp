@@ -202,76 +202,80 @@ bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QStrin
     return FPermissoes.count(ACodigoFormulario.toUpper() + QLatin1Char('|') + ATipoPermissao.toUpper()) > 0;
 }
 
+TSessaoUsuario::TVigencia TSessaoUsuario::LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa)
+{
+    TVigencia l;
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT ATIVO, COALESCE(BLOQUEADO, 'NAO'), NIVEL FROM CAD_USUARIO "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AUsuarioID);
+    q.open();
+    if (q.eof())
+        return l;
+    l.Existe = true;
+    l.Ativo = q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+    l.Bloqueado = q.field(1).asString().trimmed();
+    l.Nivel = q.field(2).isNull() ? QString() : q.field(2).asString().trimmed().toUpper();
+    q.close();
+    if (l.Bloqueado == QLatin1String("SIM") && l.Ativo == QLatin1String("SIM"))
+        l.UltimoAdministrador = UltimoAdministradorAtivo(ATransacao, AUsuarioID);
+    if (l.Administrador(AUsuarioID))
+        return l;
+    db::Query p(ATransacao.database(), ATransacao, SqlPermissoes);
+    p.setInt(QStringLiteral("USUARIO"), AUsuarioID);
+    p.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    for (p.open(); !p.eof(); p.next()) {
+        const QString formulario = p.field(0).asString().trimmed().toUpper();
+        for (int i = 0; i < int(std::size(Direitos)); ++i)
+            if (!p.field(i + 1).isNull() && p.field(i + 1).asString() == QLatin1String("SIM"))
+                l.Permissoes.insert(formulario + QLatin1Char('|') + QLatin1String(Direitos[i]));
+    }
+    return l;
+}
+
+std::optional<QString> TSessaoUsuario::RecusaDaVigencia(const TVigencia& ALida)
+{
+    const QString usuario = FNomeUsuario.trimmed().isEmpty() ? FLoginUsuario : FNomeUsuario;
+    const QString entrarDeNovo = QStringLiteral("\r\nEntre no sistema de novo com um usuário liberado.");
+    QString recusa;
+    if (!ALida.Existe)
+        recusa = QStringLiteral("O usuário %1 foi excluído do cadastro.").arg(usuario) + entrarDeNovo;
+    else if (ALida.Ativo != QLatin1String("SIM"))
+        recusa = QStringLiteral("O usuário %1 foi desativado no Cadastro de Usuário.").arg(usuario) + entrarDeNovo;
+    else if (ALida.Bloqueado == QLatin1String("SIM") && !ALida.UltimoAdministrador)
+        recusa = QStringLiteral("O usuário %1 está bloqueado.").arg(usuario) + entrarDeNovo;
+    else if (ALida.Bloqueado == QLatin1String("SIM") && !FBloqueioIgnoradoLogado) {
+        FBloqueioIgnoradoLogado = true;
+        TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("BLOQUEIO_ULTIMO_ADMIN"),
+                                        QStringLiteral("O usuário %1 está bloqueado, mas é o único administrador "
+                                                       "ativo: o bloqueio não vale para ele.")
+                                            .arg(usuario),
+                                        false);
+    }
+    if (!recusa.isEmpty()) {
+        // Nothing more passes for this session: no right is left in the cache.
+        FPermissoes.clear();
+        MarcarCarregadas();
+        TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("USUARIO_SEM_VIGENCIA"), recusa, true);
+        return recusa;
+    }
+    FNivelUsuario = ALida.Nivel;
+    FPermissoes = ALida.Permissoes;
+    MarcarCarregadas();
+    return std::nullopt;
+}
+
 std::optional<QString> TSessaoUsuario::ConferirVigencia()
 {
     if (!EstaLogado())
         return QStringLiteral("Nenhum usuário está logado.");
-    const QString usuario = FNomeUsuario.trimmed().isEmpty() ? FLoginUsuario : FNomeUsuario;
-    const QString entrarDeNovo = QStringLiteral("\r\nEntre no sistema de novo com um usuário liberado.");
     try {
-        struct TLida
-        {
-            bool Existe = false;
-            QString Ativo, Bloqueado, Nivel;
-            bool UltimoAdministrador = false;
-            std::set<QString> Permissoes;
-        };
-        const TLida lida = EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
-            TLida l;
-            db::Query q(transacao.database(), transacao,
-                        QStringLiteral("SELECT ATIVO, COALESCE(BLOQUEADO, 'NAO'), NIVEL FROM CAD_USUARIO "
-                                       "WHERE CODIGO = :CODIGO"));
-            q.setInt(QStringLiteral("CODIGO"), FUsuarioID);
-            q.open();
-            if (q.eof())
-                return l;
-            l.Existe = true;
-            l.Ativo = q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
-            l.Bloqueado = q.field(1).asString().trimmed();
-            l.Nivel = q.field(2).isNull() ? QString() : q.field(2).asString().trimmed().toUpper();
-            q.close();
-            if (l.Bloqueado == QLatin1String("SIM") && l.Ativo == QLatin1String("SIM"))
-                l.UltimoAdministrador = UltimoAdministradorAtivo(transacao, FUsuarioID);
-            if (FUsuarioID == 1 || l.Nivel == QLatin1String("ADMIN"))
-                return l;
-            db::Query p(transacao.database(), transacao, SqlPermissoes);
-            p.setInt(QStringLiteral("USUARIO"), FUsuarioID);
-            p.setInt(QStringLiteral("EMPRESA"), FEmpresaLogin);
-            for (p.open(); !p.eof(); p.next()) {
-                const QString formulario = p.field(0).asString().trimmed().toUpper();
-                for (int i = 0; i < int(std::size(Direitos)); ++i)
-                    if (!p.field(i + 1).isNull() && p.field(i + 1).asString() == QLatin1String("SIM"))
-                        l.Permissoes.insert(formulario + QLatin1Char('|') + QLatin1String(Direitos[i]));
-            }
-            return l;
+        const TVigencia lida = EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
+            return LerVigencia(transacao, FUsuarioID, FEmpresaLogin);
         });
-        QString recusa;
-        if (!lida.Existe)
-            recusa = QStringLiteral("O usuário %1 foi excluído do cadastro.").arg(usuario) + entrarDeNovo;
-        else if (lida.Ativo != QLatin1String("SIM"))
-            recusa = QStringLiteral("O usuário %1 foi desativado no Cadastro de Usuário.").arg(usuario) + entrarDeNovo;
-        else if (lida.Bloqueado == QLatin1String("SIM") && !lida.UltimoAdministrador)
-            recusa = QStringLiteral("O usuário %1 está bloqueado.").arg(usuario) + entrarDeNovo;
-        else if (lida.Bloqueado == QLatin1String("SIM") && !FBloqueioIgnoradoLogado) {
-            FBloqueioIgnoradoLogado = true;
-            TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("BLOQUEIO_ULTIMO_ADMIN"),
-                                            QStringLiteral("O usuário %1 está bloqueado, mas é o único administrador "
-                                                           "ativo: o bloqueio não vale para ele.")
-                                                .arg(usuario),
-                                            false);
-        }
-        if (!recusa.isEmpty()) {
-            // Nothing more passes for this session: no right is left in the cache.
-            FPermissoes.clear();
-            MarcarCarregadas();
-            TGerenciadorLog::LogarSeguranca(FUsuarioID, QStringLiteral("USUARIO_SEM_VIGENCIA"), recusa, true);
-            return recusa;
-        }
-        FNivelUsuario = lida.Nivel;
-        FPermissoes = lida.Permissoes;
-        MarcarCarregadas();
-        return std::nullopt;
+        return RecusaDaVigencia(lida);
     } catch (const std::exception& erro) {
+        const QString usuario = FNomeUsuario.trimmed().isEmpty() ? FLoginUsuario : FNomeUsuario;
         logar(FUsuarioID, QStringLiteral("PERMISSOES"), QStringLiteral("ERRO_CONFERIR_USUARIO"), MensagemDoErro(erro),
               TNivelLog::nlCritico);
         return QStringLiteral("Não foi possível conferir o usuário %1 e os seus direitos: ").arg(usuario)

@@ -51,6 +51,21 @@ public:
     // could lift it, and the shop would lose its user register.
     std::optional<QString> ConferirVigencia();
 
+    // The user's row and rights as a transaction sees them (the rights of AEmpresa; none read for an
+    // administrator). Errors reach the caller.
+    struct TVigencia
+    {
+        bool Existe = false;
+        QString Ativo, Bloqueado, Nivel;
+        bool UltimoAdministrador = false; // blocked, but the last active administrator
+        std::set<QString> Permissoes;     // "FORM|RIGHT", upper-cased
+        bool Administrador(int AUsuarioID) const { return AUsuarioID == 1 || Nivel == QLatin1String("ADMIN"); }
+    };
+    static TVigencia LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa);
+    // The refusal of this session's user as so read, in words (deleted, deactivated, blocked), the
+    // cache of level and rights taken from it; nothing when the user may work.
+    std::optional<QString> RecusaDaVigencia(const TVigencia& ALida);
+
     // Whether the user of that code is the last active administrator: user 1 or level 'ADMIN',
     // active, and no other active administrator is unblocked. Read in the caller's transaction;
     // errors reach the caller.

@@ -4,6 +4,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/telas/ExclusaoCadastro.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/log/SistemaMensagens.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
@@ -352,6 +353,17 @@ void TfrmBaseCadastro::ExecutarEditar()
     }
 }
 
+void TfrmBaseCadastro::GravarComGuarda(const QString& ATipoPermissao, const std::function<void(db::Transaction&)>& AEscrita)
+{
+    EscreverComGuarda(*QryCadastro.transaction(), FCodigoFuncionalidade, ATipoPermissao, {}, TituloMensagem(), AEscrita);
+}
+
+void TfrmBaseCadastro::RecusaNaEscrita(const core::UserMessageError& ARecusa, const QString& ATipo)
+{
+    RegistrarErro(QStringLiteral("ESCRITA_RECUSADA"), ARecusa.message());
+    ExibirMensagem(ARecusa.message(), ATipo);
+}
+
 void TfrmBaseCadastro::ExecutarSalvar()
 {
     if (!QryCadastro.isEditing()) {
@@ -366,14 +378,14 @@ void TfrmBaseCadastro::ExecutarSalvar()
         // being included.
         const bool gravaNova = QryCadastro.state() == ui::DataSetState::Insert;
         const bool inclusao = gravaNova || FEstadoAtual == TEstadoFormulario::efInclusao;
-        // The right of what was begun, read now: a user blocked, deleted or stripped of it since
-        // (another terminal) saves nothing, and what was typed stays on the screen.
-        if (!ExigirPermissao(inclusao ? QStringLiteral("INCLUIR") : QStringLiteral("ALTERAR")))
-            return;
         if (!ValidarCampos())
             return;
         AntesSalvar();
-        const QVariant chave = PostarRegistro();
+        // The right of what was begun, read by the write itself: a user blocked, deleted or
+        // stripped of it since (another terminal) saves nothing, and what was typed stays.
+        QVariant chave;
+        GravarComGuarda(inclusao ? QStringLiteral("INCLUIR") : QStringLiteral("ALTERAR"),
+                        [&](db::Transaction&) { chave = PostarRegistro(); });
         if (gravaNova) {
             FCodigoAtual = chave.toInt();
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
@@ -388,6 +400,10 @@ void TfrmBaseCadastro::ExecutarSalvar()
         AposSalvar();
         Pesquisar();
         VoltarPesquisa();
+    } catch (const EUsuarioRecusado& recusa) {
+        RecusaNaEscrita(recusa, QStringLiteral("ERRO"));
+    } catch (const core::UserMessageError& recusa) {
+        RecusaNaEscrita(recusa, QStringLiteral("ATENCAO")); // the register's own rule at the write
     } catch (const std::exception& erro) {
         FalhaAoSalvar(erro);
     }
@@ -442,12 +458,25 @@ void TfrmBaseCadastro::ExecutarExcluir()
                                           QStringLiteral("Confirmar Exclusão")))
             return;
         try {
-            AntesExcluir();
-            QryCadastro.deleteRecord();
+            // The question may have stood open for long: the user's right and what points at the
+            // row are read again by the delete, in its transaction.
+            GravarComGuarda(QStringLiteral("EXCLUIR"), [&](db::Transaction& t) {
+                const QString recusaAgora =
+                    TExclusaoCadastro::Recusa(t, FTabelaPrincipal, chave, descricao, SessaoUsuario().UsuarioID());
+                if (!recusaAgora.isEmpty())
+                    throw core::UserMessageError(recusaAgora);
+                AntesExcluir();
+                QryCadastro.deleteRecord();
+            });
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("DELETE"), chave, descricao, QString());
             AposExcluir();
             ExibirMensagem(QStringLiteral("Registro excluído com sucesso!"), QStringLiteral("SUCESSO"));
             Pesquisar();
+        } catch (const EUsuarioRecusado& recusa) {
+            RecusaNaEscrita(recusa, QStringLiteral("ERRO"));
+        } catch (const core::UserMessageError& recusa) {
+            RecusaNaEscrita(recusa, QStringLiteral("ATENCAO"));
+            QryCadastro.refresh();
         } catch (const std::exception& erro) {
             if (EhErroIntegridade(erro)) {
                 ExibirMensagem(QStringLiteral("Este registro não pode ser excluído!%1%2%3%4Motivo: Existem registros "

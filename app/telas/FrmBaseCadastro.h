@@ -5,8 +5,9 @@
 // operation log of every insert, update and delete; the refusal text for a delete blocked by
 // dependent rows; and the function keys (searching: F2 new, F3 edit, Del delete, F4 print, F6
 // search box, F7 history, Esc leave; inserting or editing: F5 save, F4 or Esc cancel). F2 and F3
-// answer a user without their right in words, and the save asks the user's state and the right of
-// what was begun (Incluir, Alterar) again when it is taken.
+// answer a user without their right in words; the save's write asks the user's state and the right
+// of what was begun (Incluir, Alterar), and the delete's write the right to delete and what points at
+// the row, in the transaction that writes, after every question (GravarComGuarda).
 //
 // A register names its table and fields in ConfigurarCamposTabela, gives QryCadastro its SQL and
 // places its controls, bound to QryCadastro, in AreaCadastro():
@@ -39,6 +40,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <exception>
+#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -46,6 +48,9 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
+
+namespace tolv::core { class UserMessageError; }
+namespace tolv::db { class Transaction; }
 
 namespace tolv::ui { class DataGrid; }
 
@@ -127,6 +132,14 @@ protected:
     virtual QVariantMap ParametrosPesquisa() const { return {}; }
     // After every search has listed its rows.
     virtual void AposPesquisar() {}
+
+    // Runs a write of the register (the save's post, the delete) in the data set's transaction,
+    // joining it when it runs already, after the guard of the user's state and the right of that
+    // kind read in it (EUsuarioRecusado): committed when the write returns, rolled back when
+    // anything raises.
+    void GravarComGuarda(const QString& ATipoPermissao, const std::function<void(db::Transaction&)>& AEscrita);
+    // A write refused in words: logged and shown as they stand.
+    void RecusaNaEscrita(const core::UserMessageError& ARecusa, const QString& ATipo);
 
     // Lists the rows again: status tab, search text, the SQL as designed.
     void Pesquisar();

@@ -168,6 +168,11 @@ public:
     // The same for the product of that reference of the selected company, read in the caller's
     // transaction; empty when there is none. Errors reach the caller.
     static QString RecusaProdutoInativo(db::Transaction& ATransacao, const QString& aReferencia);
+    // The same for a sales search that listed nothing (the searches list active products only):
+    // the first inactive product of the selected company whose description (any case) or
+    // reference, or, for a term of digits, one of whose barcodes, starts with the term; empty when
+    // there is none.
+    static QString RecusaProdutoInativoDaPesquisa(db::Transaction& ATransacao, const QString& aTermo);
     // True when the customer's state (END_UF) is the company's; true also for a customer code of 0
     // or less, a customer not found and a failing statement.
     static bool GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente);

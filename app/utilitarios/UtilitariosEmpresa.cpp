@@ -54,6 +54,27 @@ QString TUtilitarios::RecusaProdutoInativo(const QString& aAtivo, const QString&
         .arg(aDescricao.trimmed(), aReferencia.trimmed());
 }
 
+QString TUtilitarios::RecusaProdutoInativoDaPesquisa(db::Transaction& ATransacao, const QString& aTermo)
+{
+    const QString termo = aTermo.trimmed().left(250);
+    if (termo.isEmpty())
+        return {};
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT FIRST 1 PRO.ATIVO, PRO.DESCRICAO, PRO.REFERENCIA FROM CAD_PRODUTOS PRO "
+                               "WHERE PRO.EMPRESA = :EMPRESA AND COALESCE(PRO.ATIVO, 'SIM') = 'NAO' AND "
+                               "((UPPER(PRO.DESCRICAO) STARTING WITH UPPER(CAST(:TERMO AS VARCHAR(250)))) "
+                               "OR (PRO.REFERENCIA STARTING WITH :TERMO) OR (:DIGITOS = 1 AND EXISTS (SELECT 1 FROM "
+                               "CAD_PRODUTOS_CODBARRAS CB WHERE CB.ID_PRODUTO = PRO.CODIGO AND CB.COD_BARRAS "
+                               "STARTING WITH :TERMO))) ORDER BY PRO.DESCRICAO"));
+    q.setInt(QStringLiteral("EMPRESA"), SessaoEmpresa().DadosEmpresa().EMPRESA);
+    q.setString(QStringLiteral("TERMO"), termo);
+    q.setInt(QStringLiteral("DIGITOS"), EhNumero(termo) ? 1 : 0);
+    q.open();
+    if (q.eof())
+        return {};
+    return RecusaProdutoInativo(q.field(0).asString(), q.field(1).asString(), q.field(2).asString());
+}
+
 QString TUtilitarios::RecusaProdutoInativo(db::Transaction& ATransacao, const QString& aReferencia)
 {
     db::Query q(ATransacao.database(), ATransacao,

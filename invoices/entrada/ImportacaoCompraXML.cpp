@@ -3,6 +3,7 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -202,6 +203,7 @@ int TImportacaoCompraXML::InserirFornecedor()
     try {
         db::Transaction transacao(FBanco);
         transacao.start();
+        ExigirUsuarioNaEntrada(transacao, QStringLiteral("INCLUIR"), QStringLiteral("importar a compra"));
         db::Query q(FBanco, transacao,
                     QStringLiteral("INSERT INTO CAD_FORNECEDOR (DATA_CADASTRO, CPF_CNPJ, RG_IE, TIPO, NOME, NOME_FANTASIA, "
                                    "FONE, END_ENDERECO, END_NUMERO, END_COMPLEMENTO, END_BAIRRO, END_CEP, END_IDCIDADE, "
@@ -230,6 +232,8 @@ int TImportacaoCompraXML::InserirFornecedor()
         const int codigo = q.field(QStringLiteral("CODIGO")).asInt();
         transacao.commit();
         return codigo;
+    } catch (const app::EUsuarioRecusado&) {
+        throw;
     } catch (const std::exception& erro) {
         const QString texto = QStringLiteral("Erro ao inserir fornecedor: ") + core::messageOf(erro);
         logarErro(kAcaoErro, texto);
@@ -337,6 +341,7 @@ bool TImportacaoCompraXML::NotaJaImportada(int AIDFornecedor, int ANota, int ASe
 
 int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
 {
+    ExigirUsuarioNaEntrada(ATransacao, QStringLiteral("INCLUIR"), QStringLiteral("importar a compra"));
     const bool arquivo = ARoteiro == TRoteiroEntrada::Arquivo;
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     const QString usuario = app::SessaoUsuario().NomeUsuario();
@@ -575,6 +580,8 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
             transacao.rollback();
         Mostrar(ui::MessageIcon::Warning, TextoNotaJaImportada());
         return false;
+    } catch (const app::EUsuarioRecusado&) {
+        throw; // in its own words
     } catch (const std::exception& erro) {
         if (transacao.isActive())
             transacao.rollback();

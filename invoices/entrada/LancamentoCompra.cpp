@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "app/banco/LeituraTravada.h"
+#include "invoices/entrada/MensagensEntrada.h"
 #include "invoices/entrada/PrecoItemCompra.h"
 
 #include <QHash>
@@ -383,6 +384,7 @@ std::optional<TItemNaoVinculado> TLancamentoCompra::ItemNaoVinculado(int ACompra
 std::optional<TItemNaoVinculado> TLancamentoCompra::Gravar(int ACompra)
 {
     return EmTransacao(FBanco, [&](db::Transaction& t) -> std::optional<TItemNaoVinculado> {
+        ExigirUsuarioNaEntrada(t, QStringLiteral("ALTERAR"), QStringLiteral("gravar a compra"));
         ExigirCompraNaoBaixada(t, ACompra);
         if (auto item = PrimeiroNaoVinculado(t, ACompra))
             return item;
@@ -476,6 +478,8 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
     const bool fechamento = AOperacao == TOperacaoEstoqueCompra::Fechamento;
     FPrecosMantidos.clear();
     return EmTransacao(FBanco, [&](db::Transaction& t) {
+        ExigirUsuarioNaEntrada(t, fechamento ? QStringLiteral("ALTERAR") : QStringLiteral("EXCLUIR"),
+                               fechamento ? QStringLiteral("baixar a compra") : QStringLiteral("estornar a compra"));
         // The flag is read again under the row's lock: another terminal that posted or reversed
         // the purchase meanwhile has committed by now, and its change is what is read.
         const TEstadoCompra estado = TravarCompra(t, ACompra);
@@ -596,6 +600,7 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
 TResultadoExclusaoCompra TLancamentoCompra::Excluir(int ACompra)
 {
     return EmTransacao(FBanco, [&](db::Transaction& t) {
+        ExigirUsuarioNaEntrada(t, QStringLiteral("EXCLUIR"), QStringLiteral("excluir a compra"));
         if (TravarCompra(t, ACompra).Baixada)
             return TResultadoExclusaoCompra::Baixada;
         {

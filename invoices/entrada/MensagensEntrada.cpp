@@ -1,10 +1,17 @@
 #include "invoices/entrada/MensagensEntrada.h"
 
+#include "app/telas/GuardaUsuario.h"
+
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 
 #include <QRegularExpression>
 
 namespace tolv::invoices {
+
+void ExigirUsuarioNaEntrada(db::Transaction& ATransacao, const QString& ATipoPermissao, const QString& AAcao)
+{
+    app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmNfeEntrada"), ATipoPermissao, AAcao, TituloEntrada());
+}
 
 QString TituloEntrada()
 {

@@ -9,10 +9,19 @@
 
 #include <functional>
 
+namespace tolv::db {
+class Transaction;
+}
+
 namespace tolv::invoices {
 
 // The purchase screen's caption, the heading of its boxes.
 QString TituloEntrada();
+
+// The guard of the purchase roads' writes (app::ExigirUsuarioNaEscrita) on the purchase screen's
+// permission code: the logged user in force with the right of that kind for the action, read in
+// the transaction that writes.
+void ExigirUsuarioNaEntrada(db::Transaction& ATransacao, const QString& ATipoPermissao, const QString& AAcao);
 
 // The lines that name a document of a download among others: "\r\nNSU: ...\r\nChave: ..." (the key
 // grouped; an empty NSU leaves its line out).

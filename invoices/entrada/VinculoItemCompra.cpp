@@ -1,5 +1,7 @@
 #include "invoices/entrada/VinculoItemCompra.h"
 
+#include "app/telas/GuardaUsuario.h"
+#include "invoices/entrada/MensagensEntrada.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataSet.h"
 
@@ -120,7 +122,9 @@ bool TVinculoItemCompra::Vinculado() const
 void TVinculoItemCompra::Gravar()
 {
     try {
-        FItens.post();
+        app::EscreverComGuarda(*FItens.transaction(), QStringLiteral("FrmNfeEntrada"), QStringLiteral("ALTERAR"),
+                               QStringLiteral("vincular os produtos da compra"), TituloEntrada(),
+                               [this](db::Transaction&) { FItens.post(); });
     } catch (...) {
         if (FItens.isEditing())
             FItens.cancel();

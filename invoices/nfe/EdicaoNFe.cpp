@@ -348,6 +348,14 @@ QList<db::Row> TEdicaoNFe::PesquisarProdutos(const QString& aTexto) const
     return linhas;
 }
 
+QString TEdicaoNFe::ProdutoInativoDaPesquisa(const QString& aTexto) const
+{
+    app::TTransacaoIniciada t(FBanco);
+    const QString recusa = app::TUtilitarios::RecusaProdutoInativoDaPesquisa(*t, TermoPesquisa(aTexto));
+    t.Confirmar();
+    return recusa;
+}
+
 void TEdicaoNFe::AbrirPesquisa(ui::DataSet& aPesquisa, const QString& aTexto, int aPagina)
 {
     aPesquisa.close();

@@ -102,6 +102,9 @@ public:
     static QString SqlPesquisaTexto(const QString& aTexto, db::Params& aParametros);
     // Every product the typed text finds (empty for a blank text).
     QList<db::Row> PesquisarProdutos(const QString& aTexto) const;
+    // For a search that listed nothing: the words naming an inactive product the text finds
+    // (TUtilitarios::RecusaProdutoInativoDaPesquisa); empty when there is none.
+    QString ProdutoInativoDaPesquisa(const QString& aTexto) const;
     // The same search in a data set that reads its first aPagina rows at once and the others on
     // demand (the screen's grid shows the first rows while the rest stay unread); a blank text
     // leaves it closed.

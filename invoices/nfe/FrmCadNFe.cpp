@@ -710,8 +710,15 @@ void TFrmCadNFe::AdicionarProdutoSelecionado()
         return;
     }
     const int linha = FUi->grdPesquisa->currentRow() >= 0 ? FUi->grdPesquisa->currentRow() : 0;
-    if (!FPesquisa->isOpen() || linha >= FPesquisa->fetchedRowCount() || !FPesquisa->setCurrentRow(linha))
+    if (!FPesquisa->isOpen() || linha >= FPesquisa->fetchedRowCount() || !FPesquisa->setCurrentRow(linha)) {
+        // The search lists active products only: one typed that is inactive is named as such.
+        QString inativo;
+        Executar(QStringLiteral("Erro ao pesquisar produtos: "),
+                 [&] { inativo = FEdicao->ProdutoInativoDaPesquisa(FUi->edtPesquisa->text()); });
+        if (!inativo.isEmpty())
+            app::TSistemaMensagens::Avisar(inativo, QStringLiteral("Produto inativo"));
         return;
+    }
     const QString descricao = FPesquisa->value(QStringLiteral("DESCRICAO")).toString().trimmed();
     const QString referencia = FPesquisa->value(QStringLiteral("REFERENCIA")).toString().trimmed();
     const QVariant codigo = FPesquisa->value(QStringLiteral("CODIGO"));

@@ -3,6 +3,7 @@
 #include "ui_FrmReformaTributariaNCM.h"
 
 #include "app/sessao/DmConexao.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Errors.h"
@@ -229,7 +230,12 @@ void TFrmReformaTributariaNCM::btnSalvarClick()
     try {
         QryReforma.updateRecord();
         QryReforma.setValue(QStringLiteral("ID_NCM"), FIDNCMSelecionado);
-        const QVariant id = QryReforma.post();
+        const bool inclusao = QryReforma.state() == ui::DataSetState::Insert;
+        QVariant id;
+        app::EscreverComGuarda(*QryReforma.transaction(), CodigoFuncionalidade(),
+                               inclusao ? QStringLiteral("INCLUIR") : QStringLiteral("ALTERAR"),
+                               inclusao ? QStringLiteral("incluir regras da reforma") : QStringLiteral("alterar as regras da reforma"),
+                               windowTitle(), [&](db::Transaction&) { id = QryReforma.post(); });
         ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"),
                                 QStringLiteral("Registro salvo com sucesso!"));
         // The list again, for the NCM and classification columns of the row saved.
@@ -259,7 +265,9 @@ void TFrmReformaTributariaNCM::btnExcluirClick()
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Confirma a exclusão?")))
         return;
     try {
-        QryReforma.deleteRecord();
+        app::EscreverComGuarda(*QryReforma.transaction(), CodigoFuncionalidade(), QStringLiteral("EXCLUIR"),
+                               QStringLiteral("excluir regras da reforma"), windowTitle(),
+                               [this](db::Transaction&) { QryReforma.deleteRecord(); });
         ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"), QStringLiteral("Registro excluído!"));
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("ERRO_EXCLUIR_REFORMA_NCM"), core::messageOf(erro));

@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "masterdata/EstoqueController.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -187,6 +188,8 @@ TBalancoEstoque::TResultado TBalancoEstoque::NovoBalanco(const QString& ATipo)
         return TResultado::BalancoEmAndamento;
     const QDateTime agora = QDateTime::currentDateTime();
     EmTransacao(FBanco, [&](db::Transaction& t) {
+        app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmBalancoEstoque"), QStringLiteral("INCLUIR"),
+                                    QStringLiteral("iniciar um balanço"), QStringLiteral("Balanço de Estoque"));
         db::Query q(FBanco, t,
                     QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_USUARIO, FK_EMPRESA, DATA, HORA, STATUS, TIPO) "
                                    "VALUES (:USUARIO, :EMPRESA, :DATA, :HORA, 'ABERTO', :TIPO)"));
@@ -267,6 +270,8 @@ TBalancoEstoque::TResultado TBalancoEstoque::LancarContagem(int AProduto, double
     // A closing on another terminal holds the count's row: this entry waits for it and, once it
     // has closed the count, is refused (run again, it finds the count no longer open).
     return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmBalancoEstoque"), QStringLiteral("ALTERAR"),
+                                    QStringLiteral("lançar a contagem"), QStringLiteral("Balanço de Estoque"));
         // The count must still be open: another terminal may have closed or deleted it.
         db::Query cabecalho(FBanco, t,
                             QStringLiteral("SELECT CODIGO FROM BALANCO_ESTOQUE WHERE CODIGO = :CODIGO "
@@ -337,6 +342,8 @@ TBalancoEstoque::TResultado TBalancoEstoque::ExcluirBalanco()
     if (cabecalho->STATUS != Aberto)
         return TResultado::BalancoNaoAberto;
     EmTransacao(FBanco, [&](db::Transaction& t) {
+        app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmBalancoEstoque"), QStringLiteral("EXCLUIR"),
+                                    QStringLiteral("excluir o balanço"), QStringLiteral("Balanço de Estoque"));
         db::Query q(FBanco, t,
                     QStringLiteral("DELETE FROM BALANCO_ESTOQUE WHERE CODIGO = :CODIGO AND FK_EMPRESA = :EMPRESA "
                                    "AND STATUS = 'ABERTO'"));
@@ -484,6 +491,10 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
     // Nothing to post leaves the count as it was: its status change is rolled back with the rest.
     try {
         return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmBalancoEstoque"),
+                                        fechamento ? QStringLiteral("ALTERAR") : QStringLiteral("EXCLUIR"),
+                                        fechamento ? QStringLiteral("finalizar o balanço") : QStringLiteral("estornar o balanço"),
+                                        QStringLiteral("Balanço de Estoque"));
             const TResultado r = postar(t);
             if (r == TResultado::SemItens)
                 throw TSemItensBalanco();

@@ -2,6 +2,7 @@
 
 #include "masterdata/financeiro/PlanoContasPadrao.h"
 #include "app/documentos/NumerosGuardados.h"
+#include "app/telas/GuardaUsuario.h"
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -78,6 +79,8 @@ QString TConfiguracaoEmpresa::RecusaBancoPix(db::Transaction& ATransacao, int AC
 
 int TConfiguracaoEmpresa::CadastrarCopia(db::Transaction& ATransacao, int AEmpresa)
 {
+    app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmConfigEmpresa"), QStringLiteral("INCLUIR"),
+                                QStringLiteral("cadastrar outra empresa"), QStringLiteral("Configurações da Empresa"));
     const QHash<QString, QString> colunas = ColunasDaTabela(ATransacao, QStringLiteral("CONFIG_EMPRESAS"));
     db::Query origem(ATransacao.database(), ATransacao,
                      QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));

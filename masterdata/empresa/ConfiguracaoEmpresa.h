@@ -29,7 +29,8 @@ public:
     // Inserts a copy of company AEmpresa: every column of the row (the logo, certificate, e-mail,
     // numbering and PIX settings included) except EMPRESA, which the database generates, with
     // RAZAO_SOCIAL and NOME_FANTASIA "<Nova Empresa>" and PadroesNovaEmpresa. Returns the new code.
-    // Runs in the caller's transaction; raises core::ArgumentError when the company is missing.
+    // Runs in the caller's transaction, after the guard of the logged user (in force, with the
+    // company screen's right "Incluir"); raises core::ArgumentError when the company is missing.
     static int CadastrarCopia(db::Transaction& ATransacao, int AEmpresa);
 
     // Why bank account AConta cannot receive the PIX of company AEmpresa ("Banco Padrão para receber

@@ -9,6 +9,7 @@
 #include "platform/core/UserMessageError.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/CertificadoDigital.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
@@ -919,6 +920,8 @@ void TFrmConfigEmpresa::btnGravarClick()
         db::Transaction& transacao = conexao.FDTransacao();
         conexao.IniciarTransacao();
         try {
+            app::ExigirUsuarioNaEscrita(transacao, CodigoFuncionalidade(), QStringLiteral("ALTERAR"),
+                                        QStringLiteral("gravar as configurações"), Titulo);
             GuardarSegredos(transacao);
             for (auto it = FTerminaisAlterados.cbegin(); it != FTerminaisAlterados.cend(); ++it)
                 TConfiguracaoEmpresa::GravarTerminal(transacao, it.key().first, it.key().second, it.value());

@@ -282,7 +282,9 @@ QVariant TFrmCadContaCorrente::PostarRegistro()
             tr.commit();
         return chave;
     } catch (...) {
-        if (propria && tr.isActive())
+        // What is restored is read back from the books: the post is undone first, also when it
+        // ran in the save's transaction (the base register's, which then has nothing to undo).
+        if (tr.isActive())
             tr.rollback();
         RestaurarDigitado(inclusao, conta, boletoNovo, comBoleto ? boleto : QVariantMap());
         throw;

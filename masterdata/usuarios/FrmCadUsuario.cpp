@@ -4,6 +4,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SenhaUsuario.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
@@ -162,6 +163,9 @@ void TFrmCadUsuario::EstadoMudou()
     edtConfirmaSenha->clear();
     FSenhaVisivel = true;
     btnExibirClick();
+    // The state the save is made over: the row as the form read it.
+    if (QryCadastro.state() == ui::DataSetState::Edit)
+        FLido = EstadoNaTela();
     if (QryCadastro.isEditing())
         CarregarArvorePermissoes();
     else
@@ -219,21 +223,30 @@ void TFrmCadUsuario::AntesSalvar()
     }
 }
 
+TGravacaoUsuario::TEstado TFrmCadUsuario::EstadoNaTela() const
+{
+    return {QryCadastro.value(QStringLiteral("ATIVO")).toString(), QryCadastro.value(QStringLiteral("BLOQUEADO")).toString(),
+            QryCadastro.value(QStringLiteral("NIVEL")).toString()};
+}
+
 QVariant TFrmCadUsuario::PostarRegistro()
 {
+    db::Transaction& transacao = *QryCadastro.transaction();
+    // Run in the save's transaction: the row as it is now, locked until the write commits.
+    if (QryCadastro.state() == ui::DataSetState::Edit)
+        TGravacaoUsuario::Conferir(transacao, CodigoAtual(), QryCadastro.value(QStringLiteral("NOME")).toString(), FLido,
+                                   EstadoNaTela());
     const bool desbloqueado = QryCadastro.value(QStringLiteral("BLOQUEADO")).toString() != QLatin1String("SIM");
     const QVariant chave = TfrmBaseCadastro::PostarRegistro();
-    // The data set writes only the columns changed on screen: the block a login wrote after the
-    // row was read would stay while the save is reported done.
-    db::Transaction& transacao = *QryCadastro.transaction();
-    db::Query q(transacao.database(), transacao,
-                desbloqueado ? QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', TENTATIVAS_LOGIN = 0, "
-                                              "DATA_BLOQUEIO = NULL WHERE CODIGO = :CODIGO AND "
-                                              "(COALESCE(BLOQUEADO, 'NAO') <> 'NAO' OR COALESCE(TENTATIVAS_LOGIN, 0) <> 0)")
-                             : QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = :CODIGO "
-                                              "AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM'"));
-    q.setInt(QStringLiteral("CODIGO"), chave.toInt());
-    q.execute();
+    // The data set writes only the columns changed on screen: failed logins counted after the row
+    // was read would stay while the user is reported unblocked.
+    if (desbloqueado) {
+        db::Query q(transacao.database(), transacao,
+                    QStringLiteral("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 0, DATA_BLOQUEIO = NULL WHERE CODIGO = "
+                                   ":CODIGO AND (COALESCE(TENTATIVAS_LOGIN, 0) <> 0 OR DATA_BLOQUEIO IS NOT NULL)"));
+        q.setInt(QStringLiteral("CODIGO"), chave.toInt());
+        q.execute();
+    }
     return chave;
 }
 
@@ -367,6 +380,10 @@ void TFrmCadUsuario::BtnCadastraPermissoesClick()
 
 void TFrmCadUsuario::ErroPermissao(const QString& AAcao, const std::exception& AErro)
 {
+    if (const auto* recusa = dynamic_cast<const app::EUsuarioRecusado*>(&AErro)) {
+        RecusaNaEscrita(*recusa, QStringLiteral("ERRO"));
+        return;
+    }
     RegistrarErro(QStringLiteral("ERRO_PERMISSOES"), mensagemDe(AErro));
     ExibirMensagem(AAcao + mensagemDe(AErro), QStringLiteral("ERRO"));
 }

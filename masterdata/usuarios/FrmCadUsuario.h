@@ -6,8 +6,10 @@
 // Passwords are never shown: editing a user starts with both password edits empty, and saving with
 // both empty keeps the stored hash; a new user must type one. What is typed is stored as its salted
 // hash (TSenhaUsuario). Saving "Usuário Bloqueado" as "Não" also clears the failed-login counter
-// and the block date, so a user blocked by the login can log in again.
+// and the block date, so a user blocked by the login can log in again. A row changed on another
+// terminal since the form read it is not saved over (TGravacaoUsuario).
 #include "app/telas/FrmBaseCadastro.h"
+#include "masterdata/usuarios/GravacaoUsuario.h"
 #include "masterdata/usuarios/ServicoPermissoesUsuario.h"
 
 #include <memory>
@@ -70,9 +72,10 @@ protected:
     void ConfigurarCamposTabela() override;
     bool ValidarCampos() override;
     void AntesSalvar() override;
-    // Posts the row, then writes the block state the screen shows even when the row already held
-    // it as read: a screen opened before the login blocked the user says "Não" and, saved, unblocks
-    // it for real instead of reporting a save it did not make.
+    // Posts the row in the save's transaction, only over the state the form read (a block set on
+    // another terminal since refuses the save in words: the row is opened again) and never leaving
+    // the shop without its last active administrator (TGravacaoUsuario). Saved unblocked, the failed
+    // logins counted since are cleared too.
     QVariant PostarRegistro() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,9 +88,12 @@ private:
     // scroll position as they were, so the next tick lands where the user sees it.
     void RecarregarArvoreComoEstava(int AIDFormulario);
     void ErroPermissao(const QString& AAcao, const std::exception& AErro);
+    // ATIVO, BLOQUEADO and NIVEL of the record on screen.
+    TGravacaoUsuario::TEstado EstadoNaTela() const;
 
     std::unique_ptr<Ui::FrmCadUsuario> FUi;
     bool FSenhaVisivel = false;
+    TGravacaoUsuario::TEstado FLido; // the row's state when editing began
 };
 
 } // namespace tolv::masterdata

@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -15,7 +16,6 @@ namespace tolv::masterdata {
 namespace {
 
 using app::EmLeituraPropria;
-using app::EmTransacaoPropria;
 
 const QString EmVigor = QStringLiteral(
     "P.STATUS_PERMISSAO = 'ATIVA' AND (P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)");
@@ -72,6 +72,16 @@ QString TServicoPermissoesUsuario::ColunaDireito(TDireito ADireito)
     case TDireito::Excluir: return QStringLiteral("PERMISSAO_EXCLUIR");
     }
     throw core::ArgumentError(QStringLiteral("Permissão desconhecida."));
+}
+
+void TServicoPermissoesUsuario::Gravar(const std::function<void(db::Transaction&)>& AEscrita) const
+{
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        app::ExigirUsuarioNaEscrita(t, CodigoTela, QStringLiteral("ALTERAR"),
+                                    QStringLiteral("alterar as permissões dos usuários"),
+                                    QStringLiteral("Cadastro de Usuário"));
+        AEscrita(t);
+    });
 }
 
 bool TServicoPermissoesUsuario::ExigirUsuario() const
@@ -161,7 +171,7 @@ bool TServicoPermissoesUsuario::CategoriaTemPermissoes(const QString& ACategoria
 
 void TServicoPermissoesUsuario::AplicarPermissoesCategoria(const QString& ACategoria, bool AConceder)
 {
-    EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    Gravar([&](db::Transaction& t) {
         const QString sql =
             AConceder
                 ? QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") + Colunas
@@ -212,7 +222,7 @@ bool TServicoPermissoesUsuario::AlternarFormulario(int AIDFormulario, const QStr
                       QStringLiteral("Deseja CONCEDER todas as permissões do formulário \"%1\"?").arg(ATitulo));
     if (!sim)
         return false;
-    EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    Gravar([&](db::Transaction& t) {
         db::Query q(FBanco, t,
                     remover ? QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = :IDUSUARIO AND "
                                              "IDEMPRESA = :IDEMPRESA AND IDFORMULARIO = :IDFORMULARIO")
@@ -232,7 +242,7 @@ bool TServicoPermissoesUsuario::AlternarPermissao(int AIDFormulario, TDireito AD
     if (!ExigirUsuario())
         return false;
     const QString coluna = ColunaDireito(ADireito);
-    EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    Gravar([&](db::Transaction& t) {
         db::Query busca(FBanco, t,
                         QStringLiteral("SELECT FIRST 1 P.IDPERMISSAO_USUARIO FROM PERMISSAO_USUARIO P "
                                        "WHERE P.IDUSUARIO = :IDUSUARIO AND P.IDEMPRESA = :IDEMPRESA AND "
@@ -269,7 +279,7 @@ bool TServicoPermissoesUsuario::AtualizarTodasPermissoes(const QString& ASimNao)
     if (!ExigirUsuario())
         return false;
     try {
-        EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        Gravar([&](db::Transaction& t) {
             db::Query q(FBanco, t,
                         QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = :SIMNAO, "
                                        "PERMISSAO_INCLUIR = :SIMNAO, PERMISSAO_EDITAR = :SIMNAO, "
@@ -278,6 +288,8 @@ bool TServicoPermissoesUsuario::AtualizarTodasPermissoes(const QString& ASimNao)
             q.setInt(QStringLiteral("IDUSUARIO"), FUsuarioID);
             q.execute();
         });
+    } catch (const app::EUsuarioRecusado&) {
+        throw;
     } catch (const std::exception& erro) {
         throw core::Error(app::TUtilitarios::TratarErroSQL(QStringLiteral("SQLUpdatePermissao"), erro));
     }
@@ -300,7 +312,7 @@ int TServicoPermissoesUsuario::CadastrarPermissoes()
     formularios.close();
     if (faltantes.isEmpty())
         return 0;
-    EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    Gravar([&](db::Transaction& t) {
         db::Query q(FBanco, t,
                     QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") + Colunas
                         + QStringLiteral(") VALUES (:IDUSUARIO, :IDEMPRESA, :IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM')"));

@@ -5,14 +5,20 @@
 // force, and a missing row or value reads as 'NAO'.
 //
 // Every change runs and commits in a transaction of its own on the shared connection, apart from
-// the screen's transaction and from the user row's own save. Questions go through the presenter's
-// plain Yes/No box and notices through TSistemaMensagens. A user without a code (not saved yet)
-// only gets "Selecione um usuário primeiro!" from every change.
+// the screen's transaction and from the user row's own save, and asks first, in that transaction,
+// whether the logged user is in force with the user register's right "Alterar" (a user blocked,
+// deactivated or stripped of it while the register is open changes no right, in words). Questions
+// go through the presenter's plain Yes/No box and notices through TSistemaMensagens. A user without
+// a code (not saved yet) only gets "Selecione um usuário primeiro!" from every change.
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
-namespace tolv::db { class Database; }
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::masterdata {
 
@@ -81,7 +87,13 @@ public:
     // a user code.
     int CadastrarPermissoes();
 
+    // The permission code of the user register, whose right "Alterar" every change here asks for.
+    static inline const QString CodigoTela = QStringLiteral("FrmCadUsuario");
+
 private:
+    // Runs a change in a transaction of its own, after the guard of the logged user: in force and
+    // with the user register's right, as the transaction reads them (app::EUsuarioRecusado).
+    void Gravar(const std::function<void(db::Transaction&)>& AEscrita) const;
     bool ExigirUsuario() const;
     int UsuarioConsulta() const { return FUsuarioID > 0 ? FUsuarioID : -1; }
 

@@ -1,6 +1,7 @@
 #include "operations/etiquetas/ConfigEtiqueta.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Query.h"
@@ -190,12 +191,19 @@ TConfigEtiqueta::TResultado TConfigEtiqueta::Alterar()
     return TResultado::Ok;
 }
 
+void TConfigEtiqueta::Escrever(const std::function<void()>& AEscrita)
+{
+    app::EscreverComGuarda(FTransacao, QStringLiteral("FrmEtiquetas"), QStringLiteral("ALTERAR"),
+                           QStringLiteral("configurar as etiquetas"), QStringLiteral("Impressão de Etiquetas"),
+                           [&](db::Transaction&) { AEscrita(); });
+}
+
 void TConfigEtiqueta::GravarEtiquetaPendente()
 {
     if (!FEtiquetas->isEditing())
         return;
     const bool nova = FEtiquetas->state() == ui::DataSetState::Insert;
-    FEtiquetas->post();
+    Escrever([this] { FEtiquetas->post(); });
     if (nova && FNova)
         FCodigoNova = CodigoEtiqueta();
     if (nova)
@@ -255,7 +263,7 @@ void TConfigEtiqueta::GravarCampo()
     const QString campo = CampoDaDescricao(FCampos->value(QStringLiteral("DESCRICAO")).toString());
     if (!campo.isEmpty())
         FCampos->setValue(QStringLiteral("CAMPO"), campo);
-    FCampos->post();
+    Escrever([this] { FCampos->post(); });
 }
 
 TConfigEtiqueta::TResultado TConfigEtiqueta::AdicionarCampo(const QString& ADescricao, int ALinha, int AColuna,
@@ -286,17 +294,19 @@ void TConfigEtiqueta::ExcluirCampo()
     if (FCampos->isEditing())
         FCampos->cancel();
     if (FCampos->currentRow() >= 0)
-        FCampos->deleteRecord();
+        Escrever([this] { FCampos->deleteRecord(); });
 }
 
 void TConfigEtiqueta::ExcluirTodosCampos()
 {
     if (FCampos->isEditing())
         FCampos->cancel();
-    while (!FCampos->isEmpty()) {
-        FCampos->setCurrentRow(0);
-        FCampos->deleteRecord();
-    }
+    Escrever([this] {
+        while (!FCampos->isEmpty()) {
+            FCampos->setCurrentRow(0);
+            FCampos->deleteRecord();
+        }
+    });
 }
 
 void TConfigEtiqueta::EscreverNumero(const QString& AColuna, double AValor)
@@ -490,7 +500,7 @@ TConfigEtiqueta::TResultado TConfigEtiqueta::Gravar()
     if (r != TResultado::Ok)
         return r;
     if (FEtiquetas->isEditing())
-        FEtiquetas->post();
+        Escrever([this] { FEtiquetas->post(); });
     GravarCampo();
     FEmEdicao = false;
     FNova = false;

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tolv::db { class Transaction; }
@@ -107,6 +108,9 @@ public:
     void Cancelar();
 
 private:
+    // A write of the layouts under the guard of the logged user (app::EscreverComGuarda: in force,
+    // with the label screen's right "Alterar"), in the given transaction.
+    void Escrever(const std::function<void()>& AEscrita);
     void AbrirCampos();
     void GravarEtiquetaPendente();
     void VoltarAEdicao();

@@ -1,6 +1,7 @@
 #include "operations/etiquetas/FilaEtiquetas.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Transaction.h"
@@ -107,6 +108,22 @@ TFilaEtiquetas::TResultado TFilaEtiquetas::Adicionar(int AEmpresa, const QList<i
         return TResultado::QuantidadeInvalida;
 
     app::EmTransacaoPropria(FTransacao.database(), [&](db::Transaction& ATransacao) {
+        app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmEtiquetas"), QStringLiteral("INCLUIR"),
+                                    QStringLiteral("incluir etiquetas na fila"), QStringLiteral("Impressão de Etiquetas"));
+        // A product deactivated is not labelled, however the list read it.
+        db::Query inativo(FTransacao.database(), ATransacao,
+                          QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = :PRODUTO AND "
+                                         "COALESCE(ATIVO, 'SIM') <> 'SIM'"));
+        for (int produto : AProdutos) {
+            inativo.setInt(QStringLiteral("PRODUTO"), produto);
+            inativo.open();
+            if (!inativo.eof())
+                throw core::UserMessageError(QStringLiteral("O produto %1 - %2 está inativo: não entra na fila de "
+                                                            "etiquetas. Nenhuma etiqueta foi incluída.")
+                                                 .arg(produto)
+                                                 .arg(inativo.field(0).asString().trimmed()));
+            inativo.close();
+        }
         db::Query inserir(FTransacao.database(), ATransacao,
                           QStringLiteral("INSERT INTO ETIQUETA_IMPRESSAO (FK_PRODUTO, FK_EMPRESA, QTD) "
                                          "VALUES (:PRODUTO, :EMPRESA, :QTD)"));
@@ -141,6 +158,8 @@ TFilaEtiquetas::TLimpeza TFilaEtiquetas::Limpar(int AEmpresa, const QList<int>& 
 {
     TLimpeza limpeza;
     app::EmTransacaoPropria(FTransacao.database(), [&](db::Transaction& ATransacao) {
+        app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmEtiquetas"), QStringLiteral("EXCLUIR"),
+                                    QStringLiteral("limpar a fila de etiquetas"), QStringLiteral("Impressão de Etiquetas"));
         db::Query apagar(FTransacao.database(), ATransacao,
                          QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE CODIGO = :CODIGO AND FK_EMPRESA = :EMPRESA"));
         for (int codigo : ACodigos) {

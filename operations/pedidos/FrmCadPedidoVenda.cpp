@@ -6,6 +6,7 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "operations/entregas/FrmEntregaConfig.h"
 #include "operations/pedidos/PedidoVenda.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/ui/Presenter.h"
 
 #include <QApplication>
@@ -436,7 +437,14 @@ void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
         return;
     }
     if (linha < 0 || linha >= FResultados->size()) {
-        Aviso(QStringLiteral("Selecione um produto da lista"));
+        // The search lists active products only: one typed that is inactive is named as such.
+        QString inativo;
+        try {
+            inativo = FPedido->ProdutoInativoDaPesquisa(EdtProduto->text());
+        } catch (const std::exception& e) {
+            app::TTratamentoErros::TratarErro(e, QStringLiteral("Pedido de Venda"));
+        }
+        Aviso(inativo.isEmpty() ? QStringLiteral("Selecione um produto da lista") : inativo);
     } else {
         const TProdutoPesquisa produto = (*FResultados)[linha];
         try {
@@ -447,6 +455,8 @@ void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
                                             + TPedidoVenda::TextoDoResultado(r));
             else if (r != TPedidoVenda::TResultado::Ok)
                 Aviso(TPedidoVenda::TextoDoResultado(r));
+        } catch (const core::UserMessageError& recusa) {
+            Aviso(recusa.message());
         } catch (const std::exception& e) {
             ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                     QStringLiteral("Erro ao inserir/atualizar item: ") + QString::fromUtf8(e.what()));

@@ -1,5 +1,6 @@
 #include "operations/pedidos/ListaPedidos.h"
 
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -86,6 +87,8 @@ TResultadoCancelamento TListaPedidos::ConferirCancelamento(const QString& AStatu
 
 TResultadoCancelamento TListaPedidos::Cancelar(db::Transaction& ATransacao, int ACodigo, QString* ADocumento)
 {
+    app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmPedidoVendas"), QStringLiteral("EXCLUIR"),
+                                QStringLiteral("cancelar o pedido"), QStringLiteral("Cadastro de Pedido Venda"));
     db::Database& banco = ATransacao.database();
     db::Query status(banco, ATransacao, QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :CODIGO WITH LOCK"));
     status.setInt(QStringLiteral("CODIGO"), ACodigo);

@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/EstoqueController.h"
 #include "platform/core/Errors.h"
@@ -82,8 +83,17 @@ QString TPedidoVenda::RecusaAlteracao(db::Transaction& ATransacao, int ACodigo, 
     return {};
 }
 
+void TPedidoVenda::ExigirUsuario(db::Transaction& ATransacao) const
+{
+    app::ExigirUsuarioNaEscrita(ATransacao, QStringLiteral("FrmPedidoVendas"),
+                                FIncluindo ? QStringLiteral("INCLUIR") : QStringLiteral("ALTERAR"),
+                                FIncluindo ? QStringLiteral("incluir pedidos") : QStringLiteral("alterar o pedido"),
+                                QStringLiteral("Cadastro de Pedido Venda"));
+}
+
 void TPedidoVenda::ConferirAlteravel(db::Transaction& ATransacao) const
 {
+    ExigirUsuario(ATransacao);
     if (const QString recusa = RecusaAlteracao(ATransacao, FCabecalho.CODIGO, true); !recusa.isEmpty())
         throw core::InvalidOperation(recusa);
 }
@@ -92,6 +102,7 @@ int TPedidoVenda::Empresa() const { return app::SessaoEmpresa().DadosEmpresa().E
 
 void TPedidoVenda::Novo()
 {
+    FIncluindo = true;
     FCabecalho = TPedidoCabecalho{};
     FCabecalho.EMPRESA = Empresa();
     FCabecalho.SITUACAO = QStringLiteral("NORMAL");
@@ -107,6 +118,7 @@ void TPedidoVenda::Novo()
 
 void TPedidoVenda::Carregar(int ACodigo)
 {
+    FIncluindo = false;
     FCabecalho.CODIGO = ACodigo;
     Reler();
 }
@@ -186,6 +198,7 @@ TPedidoVenda::TResultado TPedidoVenda::SalvarCabecalho()
     if (FCabecalho.FORMAPAGTO <= 0)
         return TResultado::SemFormaPagamento;
     app::TTransacaoIniciada t(FBanco);
+    ExigirUsuario(*t);
     db::Query q(FBanco, *t,
                 QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, VENDEDOR, FORMAPAGTO, TABELA, DOCUMENTO, DATA, "
                                "DATA_ENTREGA, TIPO, STATUS, SITUACAO, APROVADO, OBSERVACAO, DATA_CRIACAO, "
@@ -271,6 +284,14 @@ QString TPedidoVenda::SqlPesquisa(bool AEstoqueNegativoPermitido, bool ATermoNum
            + QStringLiteral(" AND (PRO.REFERENCIA STARTING WITH :TERMO) UNION ") + colunas
            + QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB INNER JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO")
            + filtro + QStringLiteral(" AND (CB.COD_BARRAS STARTING WITH :TERMO) ORDER BY 2");
+}
+
+QString TPedidoVenda::ProdutoInativoDaPesquisa(const QString& ATexto) const
+{
+    app::TTransacaoIniciada t(FBanco);
+    const QString recusa = app::TUtilitarios::RecusaProdutoInativoDaPesquisa(*t, TermoPesquisa(ATexto));
+    t.Confirmar();
+    return recusa;
 }
 
 QList<TProdutoPesquisa> TPedidoVenda::PesquisarProdutos(const QString& ATexto) const
@@ -359,6 +380,9 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
         return cabecalho;
     {
         app::TTransacaoIniciada t(FBanco);
+        // Listed active, maybe deactivated since: the register as it is now.
+        if (const QString inativo = app::TUtilitarios::RecusaProdutoInativo(*t, AProduto.REFERENCIA); !inativo.isEmpty())
+            throw core::UserMessageError(inativo);
         const bool ncmInvalido = app::TUtilitarios::ChecarNCMProduto(*t, AProduto.REFERENCIA);
         t.Confirmar();
         if (ncmInvalido)

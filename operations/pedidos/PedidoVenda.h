@@ -135,6 +135,9 @@ public:
     // Active products of the company whose reference or barcode (a term of digits) or description
     // or reference (any other term) starts with the term, by description.
     QList<TProdutoPesquisa> PesquisarProdutos(const QString& ATexto) const;
+    // For a search that listed nothing: the words naming an inactive product the text finds
+    // (TUtilitarios::RecusaProdutoInativoDaPesquisa); empty when there is none.
+    QString ProdutoInativoDaPesquisa(const QString& ATexto) const;
 
     // Adds the product: one more of a line with the same reference, else a new line numbered
     // highest + 1, completed by ConferirLinha. Saves the header first.
@@ -165,8 +168,11 @@ public:
 
 private:
     int Empresa() const;
-    // Raises core::InvalidOperation with RecusaAlteracao's text when the saved order cannot be
-    // changed; locks its row in ATransacao.
+    // The guard of the order's writes (app::ExigirUsuarioNaEscrita) on the orders' screen: the
+    // logged user in force with the right to include (a new order) or alter (one opened to edit).
+    void ExigirUsuario(db::Transaction& ATransacao) const;
+    // The guard, then raises core::InvalidOperation with RecusaAlteracao's text when the saved order
+    // cannot be changed; locks its row in ATransacao.
     void ConferirAlteravel(db::Transaction& ATransacao) const;
     TPedidoCabecalho LerCabecalho(int ACodigo) const;
     QList<TPedidoItem> LerItens() const;
@@ -176,6 +182,7 @@ private:
     db::Database& FBanco;
     TPedidoCabecalho FCabecalho;
     QList<TPedidoItem> FItens;
+    bool FIncluindo = true; // begun by Novo (not by Carregar)
 };
 
 } // namespace tolv::operations

@@ -59,6 +59,26 @@ protected:
     }
 };
 
+// The users' table on the base register, for the delete rules the books hold for it.
+class TFrmCadUsuariosTeste : public TfrmBaseCadastro
+{
+public:
+    TFrmCadUsuariosTeste()
+    {
+        setWindowTitle("Usuários de Teste");
+        QryCadastro.setSql("SELECT * FROM CAD_USUARIO WHERE UPPER(NOME) LIKE UPPER(:PROCURAR) /*where*/ ORDER BY CODIGO");
+    }
+
+protected:
+    void ConfigurarCamposTabela() override
+    {
+        FTabelaPrincipal = "CAD_USUARIO";
+        FCampoCodigo = "CODIGO";
+        FCampoDescricao = "NOME";
+        FCampoStatus = "ATIVO";
+    }
+};
+
 // A register that forgets its table.
 class TFrmCadSemTabela : public TfrmBaseCadastro
 {
@@ -225,6 +245,83 @@ TEST_F(FrmBaseCadastroTest, DeleteOfARowOtherRowsDependOnKeepsItAndExplainsWhy)
     presenter.answer(false);
     tecla(Qt::Key_Delete);
     EXPECT_EQ(listadas(), QStringList({"Acme Ferramentas"}));
+}
+
+// The user blocked, deactivated or stripped of the right on another terminal while the question
+// "Deseja realmente excluir" (or the edit page) stands open here: the write itself refuses, in the
+// user's words, and nothing is deleted or saved.
+TEST_F(FrmBaseCadastroTest, AUserStoppedWhileTheQuestionIsOpenDeletesAndSavesNothing)
+{
+    struct Caso
+    {
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "está bloqueado"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "foi desativado"},
+        {"UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO', PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 5",
+         "Você não tem permissão para"},
+    };
+    permitir("FrmCadProdutosTeste", {"PERMISSAO_VISUALIZAR", "PERMISSAO_EDITAR", "PERMISSAO_EXCLUIR"});
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca);
+        executar("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO' WHERE CODIGO = 5");
+        executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM', PERMISSAO_EDITAR = 'SIM' WHERE IDUSUARIO = 5");
+        abrir(5);
+        frm->JvDBGrid1->selectRow(1); // "Casa das Tintas": nothing depends on it
+        ASSERT_EQ(frm->QryCadastro.value("DESCRICAO").toString(), "Casa das Tintas");
+        presenter.clear();
+        presenter.answerDialog([&](QDialog&) {
+            executar(QString::fromUtf8(caso.mudanca));
+            return int(QDialog::Accepted);
+        });
+        tecla(Qt::Key_Delete);
+        ASSERT_EQ(avisos().size(), 2);
+        EXPECT_TRUE(avisos()[0].startsWith("Confirmação|Deseja realmente excluir o registro"));
+        EXPECT_TRUE(avisos()[1].startsWith("Erro|")) << avisos()[1].toStdString();
+        EXPECT_TRUE(avisos()[1].contains(QString::fromUtf8(caso.palavras))) << avisos()[1].toStdString();
+        EXPECT_EQ(linhas("SELECT COUNT(*) FROM PRODUTOS WHERE CODIGO = 3"), QStringList{"1"});
+        EXPECT_EQ(listadas(), QStringList({"Acme Ferramentas", "Casa das Tintas"}));
+
+        // The edit page opened before the change: its save writes nothing and keeps what was typed.
+        executar("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO' WHERE CODIGO = 5");
+        executar("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM', PERMISSAO_EDITAR = 'SIM' WHERE IDUSUARIO = 5");
+        abrir(5);
+        tecla(Qt::Key_F3);
+        ASSERT_EQ(frm->EstadoAtual(), TEstadoFormulario::efEdicao);
+        frm->edtDescricao->selectAll();
+        QTest::keyClicks(frm->edtDescricao, "Acme Novo");
+        executar(QString::fromUtf8(caso.mudanca));
+        presenter.clear();
+        tecla(Qt::Key_F5);
+        EXPECT_EQ(frm->EstadoAtual(), TEstadoFormulario::efEdicao);
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.palavras))) << avisos()[0].toStdString();
+        EXPECT_EQ(linhas("SELECT DESCRICAO FROM PRODUTOS WHERE CODIGO = 1"), QStringList{"Acme Ferramentas"});
+        EXPECT_EQ(frm->edtDescricao->text(), "Acme Novo");
+        frm.reset();
+    }
+    EXPECT_TRUE(linhas("SELECT * FROM LOG_OPERACOES").isEmpty());
+}
+
+// What points at the row is read again by the delete: a reference made while the question was open
+// keeps the row, in the register's words.
+TEST_F(FrmBaseCadastroTest, AReferenceMadeWhileTheQuestionIsOpenKeepsTheUser)
+{
+    criarUsuario(7, "maria", "x");
+    entrar(1);
+    auto usuarios = std::make_unique<TFrmCadUsuariosTeste>();
+    usuarios->show();
+    usuarios->TabSet1->setCurrentIndex(2);
+    ASSERT_TRUE(usuarios->QryCadastro.locate("CODIGO", 7));
+    presenter.answerDialog([&](QDialog&) {
+        executar("INSERT INTO CAIXA (ID, ID_USUARIO, STATUS) VALUES (901, 7, 'ABERTO')");
+        return int(QDialog::Accepted);
+    });
+    usuarios->ExecutarExcluir();
+    ASSERT_EQ(avisos().size(), 2);
+    EXPECT_TRUE(avisos()[1].contains("tem um caixa aberto")) << avisos()[1].toStdString();
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = 7"), QStringList{"1"});
 }
 
 TEST_F(FrmBaseCadastroTest, StatusTabsAndSearchWordsFilterTheList)

@@ -4,12 +4,14 @@
 
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/ui/AutoPresenter.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace tolv;
 using invoices::TFrmReformaTributariaNCM;
@@ -105,6 +107,54 @@ TEST_F(FrmReformaTributariaNCMTest, SearchByNCMKeepsTheClassification)
     frm.btnExcluirClick();
     EXPECT_EQ(caixas(), QStringList{QString::fromUtf8("Sucesso|Registro excluído!")});
     EXPECT_EQ(valor("SELECT COUNT(*) FROM REFORMA_TRIBUTARIA_NCM"), "1");
+}
+
+// A presenter that lets another terminal act while its question stands open.
+class PresenterDaPergunta : public ui::AutoPresenter
+{
+public:
+    std::function<void()> aoPerguntar;
+    bool question(const QString& titulo, const QString& texto, ui::DefaultAnswer padrao) override
+    {
+        if (aoPerguntar)
+            aoPerguntar();
+        return AutoPresenter::question(titulo, texto, padrao);
+    }
+};
+
+// The rules' save and delete ask the user in force themselves: blocked on another terminal while
+// the edit or the question "Confirma a exclusão?" stood open, the user writes nothing.
+TEST_F(FrmReformaTributariaNCMTest, AUserBlockedWhileEditingOrAskedWritesNothing)
+{
+    permitir(QStringLiteral("FrmReformaTributariaNCM"), {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR"),
+                                                         QStringLiteral("PERMISSAO_EDITAR"), QStringLiteral("PERMISSAO_EXCLUIR")});
+    entrar(5);
+    executar("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM) VALUES (9002)");
+    TFrmReformaTributariaNCM frm;
+    frm.show();
+    const QStringList antes = linhas("SELECT ID, ID_NCM, ATIVO, ALIQUOTA_CBS FROM REFORMA_TRIBUTARIA_NCM ORDER BY ID");
+
+    frm.btnNovoClick();
+    frm.IDBEditNCM->setText(QStringLiteral("9001"));
+    frm.IDBEditNCMExit();
+    executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5");
+    presenter.clear();
+    frm.btnSalvarClick();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(caixas().first().contains(QStringLiteral("está bloqueado"))) << caixas().first().toStdString();
+    EXPECT_TRUE(frm.QryReforma.isEditing());
+    frm.btnCancelarClick();
+    EXPECT_EQ(linhas("SELECT ID, ID_NCM, ATIVO, ALIQUOTA_CBS FROM REFORMA_TRIBUTARIA_NCM ORDER BY ID"), antes);
+
+    executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5");
+    PresenterDaPergunta pergunta;
+    const ui::ScopedPresenter ativo{pergunta};
+    pergunta.aoPerguntar = [this] { executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"); };
+    pergunta.answer(true);
+    frm.btnExcluirClick();
+    ASSERT_EQ(pergunta.shown(ui::AutoPresenter::Kind::Message).size(), 1);
+    EXPECT_TRUE(pergunta.shown(ui::AutoPresenter::Kind::Message).first().text.contains(QStringLiteral("está bloqueado")));
+    EXPECT_EQ(linhas("SELECT ID, ID_NCM, ATIVO, ALIQUOTA_CBS FROM REFORMA_TRIBUTARIA_NCM ORDER BY ID"), antes);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "app/telas/GuardaUsuario.h"
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 #include "masterdata/empresa/ListasImpressora.h"
 #include "masterdata/empresa/VerificacaoCertificado.h"
@@ -44,6 +45,28 @@ protected:
         t.commit();
     }
 };
+
+// Another company's registration asks the user in force itself: one blocked on another terminal
+// while "cadastrar outra empresa?" stood open, or without the right to include, copies nothing.
+TEST_F(ConfiguracaoEmpresaTest, AUserStoppedBeforeTheCopyRegistersNoCompany)
+{
+    criarUsuario(5, QStringLiteral("joao"), QStringLiteral("x"));
+    permitir(QStringLiteral("FrmConfigEmpresa"), {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR")});
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("João"), QStringLiteral("joao"), 1);
+    ASSERT_TRUE(app::SessaoUsuario().EstaLogado());
+    const char* mudancas[] = {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5",
+                              "UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE IDUSUARIO = 5"};
+    for (const char* mudanca : mudancas) {
+        SCOPED_TRACE(mudanca);
+        executar(QString::fromUtf8(mudanca));
+        emTransacao([](db::Transaction& t) { EXPECT_THROW(TConfiguracaoEmpresa::CadastrarCopia(t, 1), app::EUsuarioRecusado); });
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")), QStringLiteral("2"));
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+    }
+    emTransacao([](db::Transaction& t) { EXPECT_GT(TConfiguracaoEmpresa::CadastrarCopia(t, 1), 2); });
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")), QStringLiteral("3"));
+}
 
 TEST_F(ConfiguracaoEmpresaTest, CopyTakesEveryColumnButTheCodeAndTheNewCompanyDefaults)
 {

@@ -240,8 +240,9 @@ TEST_F(FrmCadUsuarioTest, SavingNotBlockedClearsTheFailedLoginsAndTheLoginSuccee
 }
 
 // The register was put in edit before the login blocked the user (it still shows "Não"): saved as
-// shown, it writes the unblock it reports, and the user logs in again.
-TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports)
+// shown, it would lift a block it never showed. The save is refused in words, nothing written; read
+// again, the row shows the block, and "Não" saved then unblocks and the user logs in again.
+TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheLoginsBlockSavesOnlyOnceReadAgain)
 {
     const auto anterior = tolv::app::TServicoLogin::DefinirEspera([](int) {});
     editar(5);
@@ -251,11 +252,154 @@ TEST_F(FrmCadUsuarioTest, ARegisterOpenedBeforeTheBlockWritesTheUnblockItReports
     EXPECT_TRUE(frm->rgBloqueado->buttons().at(1)->isChecked()); // "Não", as read before the block
     presenter.clear();
     frm->ExecutarSalvar();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("alterado em outro terminal"))) << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("Usuário Bloqueado: Sim"))) << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("abra-o de novo"))) << avisos()[0].toStdString();
+    EXPECT_EQ(frm->EstadoAtual(), TEstadoFormulario::efEdicao);
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 5")), QStringLiteral("SIM"));
+
+    presenter.answer(true);
+    frm->ExecutarCancelar();
+    frm->TabSet1->setCurrentIndex(0);
+    editar(5);
+    EXPECT_TRUE(frm->rgBloqueado->buttons().at(0)->isChecked()); // "Sim", read again
+    frm->rgBloqueado->buttons().at(1)->click();
+    presenter.clear();
+    frm->ExecutarSalvar();
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Sucesso|Registro alterado com sucesso!")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT BLOQUEADO, TENTATIVAS_LOGIN, DATA_BLOQUEIO FROM CAD_USUARIO WHERE CODIGO = 5")),
               QStringList{"NAO|0|<null>"});
     EXPECT_TRUE(login(QStringLiteral("joao"), QStringLiteral("x")));
     tolv::app::TServicoLogin::DefinirEspera(anterior);
+}
+
+// A block, a deactivation or a level set on another terminal after this form read the row is
+// never written back by its save, whatever column the save changes.
+TEST_F(FrmCadUsuarioTest, AStateSetOnAnotherTerminalSurvivesASaveOfTheStaleRow)
+{
+    struct Caso
+    {
+        const char* mudanca;
+        const char* palavras;
+        const char* estado; // ATIVO|BLOQUEADO|NIVEL kept
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "Usuário Bloqueado: Sim", "SIM|SIM|USUARIO"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "Usuário Ativo: Não", "NAO|NAO|USUARIO"},
+        {"UPDATE CAD_USUARIO SET NIVEL = 'ADMIN' WHERE CODIGO = 5", "Nível: ADMIN", "SIM|NAO|ADMIN"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca);
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO', NIVEL = 'USUARIO', "
+                                "NOME = 'Nome de joao' WHERE CODIGO = 5"));
+        frm->TabSet1->setCurrentIndex(0);
+        editar(5);
+        digitar(frm->edtNome, QStringLiteral("joao silva"));
+        executar(QString::fromUtf8(caso.mudanca)); // the other terminal
+        presenter.clear();
+        frm->ExecutarSalvar();
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos()[0].contains(QStringLiteral("alterado em outro terminal"))) << avisos()[0].toStdString();
+        EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.palavras))) << avisos()[0].toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ATIVO, BLOQUEADO, NIVEL, NOME FROM CAD_USUARIO WHERE CODIGO = 5")),
+                  QStringList{QString::fromUtf8(caso.estado) + QStringLiteral("|Nome de joao")});
+        presenter.answer(true);
+        frm->ExecutarCancelar();
+    }
+}
+
+// The last active administrator is neither deactivated nor demoted by his row's save; with another
+// administrator in force, he is.
+TEST_F(FrmCadUsuarioTest, TheLastActiveAdministratorIsNeitherDeactivatedNorDemoted)
+{
+    // User 1 deactivates himself, the only administrator.
+    editar(1);
+    frm->rgAtivo->buttons().at(1)->click(); // "Não"
+    presenter.clear();
+    frm->ExecutarSalvar();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("único administrador ativo"))) << avisos()[0].toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT ATIVO FROM CAD_USUARIO WHERE CODIGO = 1")), QStringLiteral("SIM"));
+    presenter.answer(true);
+    frm->ExecutarCancelar();
+
+    // An administrator of another code, user 1 gone inactive: neither demoted nor deactivated.
+    criarUsuario(9, QStringLiteral("chefe"), QStringLiteral("x"), QStringLiteral("ADMIN"));
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 1"));
+    frm.reset();
+    entrar(9);
+    frm = std::make_unique<TFrmCadUsuario>();
+    frm->show();
+    editar(9);
+    frm->QryCadastro.setValue(QStringLiteral("NIVEL"), QStringLiteral("USUARIO"));
+    presenter.clear();
+    frm->ExecutarSalvar();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("único administrador ativo"))) << avisos()[0].toStdString();
+    frm->QryCadastro.setValue(QStringLiteral("NIVEL"), QStringLiteral("ADMIN"));
+    frm->rgAtivo->buttons().at(1)->click();
+    presenter.clear();
+    frm->ExecutarSalvar();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("único administrador ativo"))) << avisos()[0].toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ATIVO, NIVEL FROM CAD_USUARIO WHERE CODIGO = 9")), QStringList{"SIM|ADMIN"});
+
+    // Another administrator in force (user 1 active again, who is one by his code): it goes.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'SIM' WHERE CODIGO = 1"));
+    presenter.clear();
+    frm->ExecutarSalvar();
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Sucesso|Registro alterado com sucesso!")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ATIVO, NIVEL FROM CAD_USUARIO WHERE CODIGO = 9")), QStringList{"NAO|ADMIN"});
+}
+
+// The rights tree of a manager who has the user register's rights, then is blocked, deactivated or
+// stripped of them on another terminal while the register stays open here: every change is refused
+// at its write, in words, and no right is written (not even his own).
+TEST_F(FrmCadUsuarioTest, ATreeOfAUserStoppedAfterOpeningWritesNoRight)
+{
+    struct Caso
+    {
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 7", "está bloqueado"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 7", "foi desativado"},
+        {"UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 7",
+         "alterar as permissões dos usuários"},
+    };
+    criarUsuario(7, QStringLiteral("gerente"), QStringLiteral("x"));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca);
+        executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO"));
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO' WHERE CODIGO = 7"));
+        inserirDireito(7, 1, QStringLiteral("FrmCadUsuario"), QStringLiteral("SIM"));
+        frm.reset();
+        entrar(7);
+        frm = std::make_unique<TFrmCadUsuario>();
+        frm->resize(1300, 700);
+        frm->show();
+        editar(7); // his own row: the rights he would give himself
+        const QStringList antes = direitos(7);
+        executar(QString::fromUtf8(caso.mudanca));
+        const QStringList depois = direitos(7);
+
+        presenter.clear();
+        clicar(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"), 1));
+        presenter.answer(true);
+        clicar(no(QStringLiteral("Cadastros")));
+        frm->BtnLimpaTudo->click();  // "Liberar Tudo"
+        frm->SpeedButton1->click();  // "Bloquear Tudo"
+        frm->BtnCadastraPermissoes->click();
+        const QStringList recusas = avisos();
+        ASSERT_EQ(recusas.size(), 5) << recusas.join(QLatin1Char('\n')).toStdString();
+        for (const QString& recusa : recusas) {
+            EXPECT_TRUE(recusa.startsWith(QStringLiteral("Erro|"))) << recusa.toStdString();
+            EXPECT_TRUE(recusa.contains(QString::fromUtf8(caso.palavras))) << recusa.toStdString();
+        }
+        EXPECT_EQ(direitos(7), depois);
+        EXPECT_EQ(direitos(7).size(), antes.size());
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO")), 1);
+    }
 }
 
 TEST_F(FrmCadUsuarioTest, DuplicateLoginNameIgnoringCaseIsRefused)

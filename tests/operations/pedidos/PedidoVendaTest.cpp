@@ -1,5 +1,7 @@
 #include "operations/OperacoesFixture.h"
 
+#include "app/telas/GuardaUsuario.h"
+#include "operations/pedidos/ListaPedidos.h"
 #include "operations/pedidos/PedidoVenda.h"
 
 #include "platform/core/Errors.h"
@@ -320,6 +322,80 @@ TEST_F(PedidoVendaTest, PedidoNumDocumentoVivoNaoMuda)
     item.QTDE = 5;
     EXPECT_THROW(pedido->GravarItem(item), core::InvalidOperation);
     EXPECT_EQ(valor(QStringLiteral("SELECT QTDE FROM PEDIDOS_ITENS WHERE ITEM = 1")), QStringLiteral("4"));
+}
+
+// The order's writes ask the user in force themselves: blocked on another terminal after the
+// editor opened, the user writes no header, line, removal or cancellation.
+TEST_F(PedidoVendaTest, UmUsuarioBloqueadoDepoisDeAbrirOPedidoNaoGravaNada)
+{
+    criarUsuario(5, QStringLiteral("joao"), QStringLiteral("x"));
+    permitir(QStringLiteral("FrmPedidoVendas"), {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR"),
+                                                 QStringLiteral("PERMISSAO_EDITAR"), QStringLiteral("PERMISSAO_EXCLUIR")});
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("João"), QStringLiteral("joao"), 1);
+    ASSERT_TRUE(app::SessaoUsuario().EstaLogado());
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("1001")), 10), Resultado::Ok);
+    const int codigo = pedido->Cabecalho().CODIGO;
+    TPedidoVenda novo(banco());
+    novo.Cabecalho().CLIENTE = 10;
+    novo.Cabecalho().FORMAPAGTO = 1;
+
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"));
+    const auto livros = [this] {
+        return linhas(QStringLiteral("SELECT P.CODIGO, P.STATUS, P.OBSERVACAO, I.ITEM, I.REFERENCIA, I.QTDE FROM PEDIDOS P "
+                                     "LEFT JOIN PEDIDOS_ITENS I ON I.CODIGO = P.CODIGO ORDER BY P.CODIGO, I.ITEM"));
+    };
+    const QStringList antes = livros();
+    pedido->Cabecalho().OBSERVACAO = QStringLiteral("mudada");
+    const struct
+    {
+        const char* escrita;
+        std::function<void()> escrever;
+    } escritas[] = {
+        {"outro do mesmo item", [&] { pedido->AdicionarItem(produto(QStringLiteral("1001")), 10); }},
+        {"item novo", [&] { pedido->AdicionarItem(produto(QStringLiteral("1002")), 10); }},
+        {"cabeçalho", [&] { pedido->GravarCabecalho(); }},
+        {"excluir item", [&] { pedido->ExcluirItem(1); }},
+        {"pedido novo", [&] { novo.SalvarCabecalho(); }},
+        {"cancelar", [&] {
+             db::Transaction t(banco());
+             t.start();
+             operations::TListaPedidos::Cancelar(t, codigo);
+             t.commit();
+         }},
+    };
+    for (const auto& escrita : escritas) {
+        SCOPED_TRACE(escrita.escrita);
+        try {
+            escrita.escrever();
+            ADD_FAILURE() << "gravou para um usuário bloqueado";
+        } catch (const app::EUsuarioRecusado& recusa) {
+            EXPECT_TRUE(recusa.message().contains(QStringLiteral("está bloqueado"))) << recusa.message().toStdString();
+        }
+        EXPECT_EQ(livros(), antes);
+    }
+}
+
+// The search lists active products only; one typed that is inactive is named as such, and one
+// listed before it was deactivated is refused by the write.
+TEST_F(PedidoVendaTest, ProdutoInativoEDitoComPalavras)
+{
+    const operations::TProdutoPesquisa caneta = produto(QStringLiteral("ABC"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'NAO' WHERE CODIGO = 1"));
+    EXPECT_TRUE(pedido->PesquisarProdutos(QStringLiteral("ABC")).isEmpty());
+    for (const char* texto : {"ABC", "abc can", "1001", "2*1001"}) {
+        const QString palavras = pedido->ProdutoInativoDaPesquisa(QString::fromUtf8(texto));
+        EXPECT_TRUE(palavras.contains(QStringLiteral("ABC CANETA")) && palavras.contains(QStringLiteral("inativo")))
+            << texto << ": " << palavras.toStdString();
+    }
+    EXPECT_TRUE(pedido->ProdutoInativoDaPesquisa(QStringLiteral("CADERNO")).isEmpty()); // active: not a refusal
+    EXPECT_TRUE(pedido->ProdutoInativoDaPesquisa(QStringLiteral("XYZ")).isEmpty());
+    try {
+        pedido->AdicionarItem(caneta, 10);
+        ADD_FAILURE() << "produto inativo lançado";
+    } catch (const core::UserMessageError& recusa) {
+        EXPECT_TRUE(recusa.message().contains(QStringLiteral("inativo"))) << recusa.message().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS")), QStringLiteral("0"));
 }
 
 } // namespace
