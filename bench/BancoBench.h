@@ -56,6 +56,25 @@ inline std::unique_ptr<db::Database> bancoDoCaixa(const QString& pasta, const QS
 // registered.
 inline void entrarNoCaixa(app::TdmConexao& modulo, std::unique_ptr<db::Database> banco, int aUsuario = 5)
 {
+    // The user is in the register with the checkout's rights: every write of a sale asks them.
+    {
+        db::Transaction t(*banco);
+        t.start();
+        for (const char* sql :
+             {"INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, ATIVO) SELECT CAST(:U AS INTEGER), 'CAIXA', "
+              "'CAIXA' || CAST(:U AS INTEGER), 'x', IIF(CAST(:U AS INTEGER) = 1, 'ADMIN', 'USUARIO'), 'SIM' FROM "
+              "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CAD_USUARIO WHERE CODIGO = CAST(:U AS INTEGER))",
+              "INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, "
+              "PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) SELECT CAST(:U AS INTEGER), 1, F.IDFORMULARIO, 'SIM', 'SIM', 'SIM', "
+              "'SIM' FROM FORMULARIO F WHERE F.NOME_FORMULARIO = 'FrmPDV' AND NOT EXISTS (SELECT 1 FROM "
+              "PERMISSAO_USUARIO P WHERE P.IDUSUARIO = CAST(:U AS INTEGER) AND P.IDEMPRESA = 1 AND "
+              "P.IDFORMULARIO = F.IDFORMULARIO)"}) {
+            db::Query q(*banco, t, QString::fromLatin1(sql));
+            q.setInt(QStringLiteral("U"), aUsuario);
+            q.execute();
+        }
+        t.commit();
+    }
     modulo.AssumirConexao(std::move(banco));
     modulo.TornarAtual();
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);

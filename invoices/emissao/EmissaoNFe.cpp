@@ -9,6 +9,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/documentos/NumerosGuardados.h"
 #include "app/parcelas/QuitacaoParcela.h"
@@ -149,12 +150,12 @@ TTransmissaoNFe TEmissaoNFe::ParaEditor(TResultado aResultado)
 
 void TEmissaoNFe::RegistrarTransmissao()
 {
-    DefinirTransmissaoNFe([](int aVenda) {
+    DefinirTransmissaoNFe([](int aVenda, const QString& aDireito) {
         TEmissaoNFe emissao(app::dmConexao().DBConexao(), dmNFe());
         // The editor (the active window) waits for SEFAZ with the wait window above it.
         const app::TEsperaSefaz aguardar(dmNFe().FiscalNFe1(), nullptr, TdmNFe::TituloEspera);
         try {
-            return ParaEditor(emissao.Transmitir(aVenda));
+            return ParaEditor(emissao.Transmitir(aVenda, aDireito));
         } catch (const EComposicaoAbortada&) {
             return TTransmissaoNFe::Interrompida; // the composition showed its message
         }
@@ -178,10 +179,11 @@ void TEmissaoNFe::Reler()
     });
 }
 
-TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
+TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda, const QString& aDireito)
 {
     TFecharEspera fechar;
     FVenda = aVenda;
+    FDireito = aDireito;
     FTempos = {};
     FCStat = 0;
     FMotivo.clear();
@@ -387,8 +389,12 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
     if (Texto(FLinha, QStringLiteral("NFE_VALIDADO")) != kSim
         && !app::TSistemaMensagens::Confirmar(kPergunta, QStringLiteral("Confirmação")))
         return TResultado::NaoConfirmada;
-    const bool estoque =
-        app::EmLeituraPropria(FBanco, [this](db::Transaction& t) { return VerificarEstoque(t); });
+    // The user in force and the right read after the question, before the number and the send.
+    const bool estoque = app::EmLeituraPropria(FBanco, [this](db::Transaction& t) {
+        app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmNotaFiscal"), FDireito, QStringLiteral("transmitir a NF-e"),
+                                    QStringLiteral("Emissão de NF-e"));
+        return VerificarEstoque(t);
+    });
     if (!estoque)
         return TResultado::EstoqueInsuficiente;
     Numerar();

@@ -94,8 +94,11 @@ public:
     // The whole issue of the company's sale aVenda; a code-'7' sale is sent as it was stored, and
     // only a sale of code '1' or '4' (or none yet) is issued.
     // Check failures show their message and write nothing; composition, signing, validation and
-    // communication failures raise.
-    TResultado Transmitir(int aVenda);
+    // communication failures raise. After the confirmation, before the number is drawn and anything
+    // is sent, the user in force with the NF-e list's right aDireito ("INCLUIR" for an NF-e made in
+    // the editor, "ALTERAR" for one opened from the list) is read again: refused, it raises
+    // app::EUsuarioRecusado and nothing is numbered, sent or written.
+    TResultado Transmitir(int aVenda, const QString& aDireito = QStringLiteral("ALTERAR"));
 
     // Whether the DANFE is printed after the issue (the tests and the benchmark leave it out).
     bool ImprimirDANFE = true;
@@ -189,6 +192,7 @@ private:
     db::Database& FBanco;
     TdmNFe& FDmNFe;
     int FVenda = 0;
+    QString FDireito;
     db::Row FLinha;
     QString FTipoPagamento;
     core::Currency FEntrada;         // the instalment due today the closing took in cash

@@ -17,6 +17,7 @@
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
+#include "invoices/modulo/UsuarioAntesDoEnvio.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
@@ -206,6 +207,10 @@ int TCartaCorrecaoNFe::ProximaSequencia(const QString& AChave)
 
 TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, const QDateTime& ADataEvento)
 {
+    // After the letter's dialog and question, before SEFAZ is asked anything: a user stopped while
+    // they were open sends nothing.
+    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("ALTERAR"),
+                              QStringLiteral("emitir uma carta de correção"), QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
     const QString correcao = TextoMedido(ATexto);
     const QString concluir = QStringLiteral("envie a carta de correção de novo (F8)");

@@ -21,6 +21,7 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/EmailNFe.h"
+#include "invoices/modulo/UsuarioAntesDoEnvio.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "platform/core/Errors.h"
@@ -53,6 +54,14 @@ struct TFecharEspera
 QString TituloEspera(int aNumero)
 {
     return QStringLiteral("Cancelar Venda: ") + app::TUtilitarios::ZeroEsquerda(QString::number(aNumero), 6);
+}
+
+// The user in force with the cancellation's right, read now: after the justification and the
+// question, before anything is sent or written (UsuarioAntesDoEnvio.h). Raises the refusal.
+void ExigirCancelamento(db::Database& aBanco)
+{
+    ExigirUsuarioAntesDoEnvio(aBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
+                              QStringLiteral("cancelar uma NFC-e"), QStringLiteral("Manutenção NFC-e"));
 }
 
 // The justifications of cancellations that got no answer, by sale.
@@ -250,6 +259,12 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         // over the screen that cancels.
         FDataEvento = JaRegistrado && JaRegistrado->Data.isValid() ? JaRegistrado->Data : QDateTime::currentDateTime();
         if (!registrada) {
+            try {
+                ExigirCancelamento(FBanco);
+            } catch (const app::EUsuarioRecusado& recusa) {
+                TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
+                return false;
+            }
             registrada = EnviarCancelamento(aVenda, chave, justificativa, concluir);
             if (!registrada)
                 return false;
@@ -439,6 +454,8 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
         // in one transaction, so a product another terminal holds leaves the sale as it was.
         const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
             FDevolucao = {};
+            app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
+                                        QStringLiteral("cancelar uma venda"), QStringLiteral("Manutenção NFC-e"));
             finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
             if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
                 return false;
@@ -458,6 +475,10 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             return false;
         }
     } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        FDevolucao = {};
+        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
+        return false;
+    } catch (const app::EUsuarioRecusado& recusa) {
         FDevolucao = {};
         TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
         return false;

@@ -21,6 +21,7 @@
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
+#include "invoices/modulo/UsuarioAntesDoEnvio.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -627,6 +628,10 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
 
 void TTransmissaoNFCe::RecuperarTodas(const QList<int>& aIDVendas)
 {
+    // Asked after the question, before SEFAZ is asked anything: a user stopped while it was open
+    // recovers nothing.
+    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("ALTERAR"),
+                              QStringLiteral("recuperar NFC-e"), QStringLiteral("Manutenção NFC-e"));
     for (int venda : aIDVendas) {
         const TLinhaNFCe linha = LerLinha(venda);
         // Asked for every row, the denied ones are passed over without a word.

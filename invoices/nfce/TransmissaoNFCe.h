@@ -140,7 +140,8 @@ public:
     // sent.
     void Recuperar(const TLinhaNFCe& aLinha);
     // Recovery of each sale in order; the first failure ends the loop (what was done stays). Of
-    // several sales, the denied ones are passed over.
+    // several sales, the denied ones are passed over. First the user in force with the NFC-e
+    // management's right to change (app::EUsuarioRecusado raised before SEFAZ is asked anything).
     void RecuperarTodas(const QList<int>& aIDVendas);
 
     // After a recovered authorisation, with the sale and the component holding the document.

@@ -7,6 +7,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/impostos/AliquotaCST.h"
 #include "app/impostos/ClassificacaoReforma.h"
 #include "app/impostos/AliquotaUF.h"
@@ -969,7 +970,7 @@ QString TEdicaoNFe::TextoConfirmacaoPedido(const db::Row& aPedido)
            QStringLiteral("VALOR TOTAL.: ") + Valor(aPedido, QStringLiteral("VLR_TOTAL")).formatBR(2);
 }
 
-TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
+TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo, const QString& aDireito)
 {
     FRecusaPedido.clear();
     const db::Row pedido = LerPedido(aCodigo);
@@ -1025,6 +1026,9 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     try {
         FRecusaPedido = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) -> QString {
             FVenda = nova; // run again after a conflict: the row is not written yet
+            if (!aDireito.isEmpty())
+                app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmNotaFiscal"), aDireito,
+                                            QStringLiteral("importar um pedido na NF-e"), QStringLiteral("Emissão de NF-e"));
             QString recusa = app::TUtilitarios::RecusaImportacaoPedido(t, aCodigo, 0);
             if (!recusa.isEmpty())
                 return recusa;

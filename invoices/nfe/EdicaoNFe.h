@@ -165,7 +165,9 @@ public:
     // made under the order's lock in the transaction writing the new row); the editor then keeps
     // what it had. The order is imported whole or not at all: the row and every line are written in
     // one transaction, and a line that cannot be billed raises its error with nothing written.
-    TResultado ImportarPedido(int aCodigo);
+    // aDireito, when given (the editor's import, after its question): the user in force with that
+    // NF-e list's right, read in that transaction; refused, the error says why and nothing is written.
+    TResultado ImportarPedido(int aCodigo, const QString& aDireito = {});
     // The imported order's total.
     core::Currency TotalPedido() const { return FTotalPedido; }
     // Why the last import was refused with PedidoIndisponivel.

@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/parcelas/PlanoParcelas.h"
 #include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -218,6 +219,14 @@ public:
 private:
     TEdicaoNFe* FEdicao;
 };
+
+// The editor's deletion asks, in its transaction, the user in force with the NF-e list's right it
+// works under (none given: the billing clearing what a save changed, asked by the save).
+void ExigirDireitoExclusao(db::Transaction& t, const QString& aDireito, const QString& aAcao)
+{
+    if (!aDireito.isEmpty())
+        app::ExigirUsuarioNaEscrita(t, QStringLiteral("FrmNotaFiscal"), aDireito, aAcao, QStringLiteral("Emissão de NF-e"));
+}
 
 // With aNaNota the NF-e already carries the form's surcharge and discount: the plan splits its
 // total as it is.
@@ -459,10 +468,11 @@ bool TFaturamentoNFe::AlterarVencimentoCartao(int aVenda, int aCodigo, const QDa
                              Empresa(), aVenda, aCodigo, aVencimento);
 }
 
-void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
+void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda, const QString& aDireito)
 {
     const TRelerEdicao reler(FEdicao, aVenda);
     app::TTransacaoIniciada t(FBanco);
+    ExigirDireitoExclusao(*t, aDireito, QStringLiteral("excluir as parcelas da NF-e"));
     app::TUtilitarios::SQLExcluirCtaReceber(*t, aVenda);
     TirarAjusteDaNota(*t, aVenda);
     t.Confirmar();
@@ -470,10 +480,11 @@ void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
     FValorParcelas = 0;
 }
 
-void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
+void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda, const QString& aDireito)
 {
     const TRelerEdicao reler(FEdicao, aVenda);
     app::TTransacaoIniciada t(FBanco);
+    ExigirDireitoExclusao(*t, aDireito, QStringLiteral("excluir as parcelas do cartão da NF-e"));
     app::TUtilitarios::SQLExcluirCtaCartao(*t, aVenda);
     TirarAjusteDaNota(*t, aVenda);
     t.Confirmar();

@@ -102,9 +102,11 @@ public:
     bool AlterarVencimentoCartao(int aVenda, int aCodigo, const QDate& aVencimento);
 
     // Deletes every receivable / card instalment of the sale; the form's surcharge or discount
-    // leaves the NF-e's figures with them.
-    void ExcluirParcelasReceber(int aVenda);
-    void ExcluirParcelasCartao(int aVenda);
+    // leaves the NF-e's figures with them. aDireito, when given (the editor's deletion, after its
+    // question): the user in force with that NF-e list's right, read in the deleting transaction;
+    // refused, app::EUsuarioRecusado is raised and nothing is deleted.
+    void ExcluirParcelasReceber(int aVenda, const QString& aDireito = {});
+    void ExcluirParcelasCartao(int aVenda, const QString& aDireito = {});
 
     // The check of moving on from the items: the billing rows of the kind must add up to TOTAL_NF
     // within 0.01. Not Ok: the message, and the payment tab is to be shown.

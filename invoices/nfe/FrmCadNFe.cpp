@@ -667,7 +667,7 @@ bool TFrmCadNFe::Transmitir()
             return false;
     }
     TTransmissaoNFe r = TTransmissaoNFe::Interrompida;
-    Executar(QStringLiteral("Erro ao transmitir a NF-e: "), [&] { r = transmitir(FEdicao->Codigo()); });
+    Executar(QStringLiteral("Erro ao transmitir a NF-e: "), [&] { r = transmitir(FEdicao->Codigo(), FDireito); });
     if (r == TTransmissaoNFe::Concluida) {
         Sair();
         return true;
@@ -967,7 +967,9 @@ void TFrmCadNFe::ExcluirParcelasReceber()
     }
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Excluir Fatura\rDeseja Excluir as faturas?"), QStringLiteral("Confirmação")))
         return;
-    Executar(QStringLiteral("Erro ao excluir as faturas: "), [this] { FFaturamento->ExcluirParcelasReceber(FEdicao->Codigo()); });
+    Executar(QStringLiteral("Erro ao excluir as faturas: "), [this] {
+        FFaturamento->ExcluirParcelasReceber(FEdicao->Codigo(), FDireito);
+    });
     PreencherTela();
     PreencherPagamento();
 }
@@ -1004,7 +1006,9 @@ void TFrmCadNFe::ExcluirParcelasCartao()
     }
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Tem certeza de que deseja excluir parcelas?")))
         return;
-    Executar(QStringLiteral("Erro ao excluir as parcelas: "), [this] { FFaturamento->ExcluirParcelasCartao(FEdicao->Codigo()); });
+    Executar(QStringLiteral("Erro ao excluir as parcelas: "), [this] {
+        FFaturamento->ExcluirParcelasCartao(FEdicao->Codigo(), FDireito);
+    });
     PreencherTela();
     PreencherPagamento();
 }
@@ -1049,7 +1053,7 @@ bool TFrmCadNFe::ImportarPedido(int aCodigo)
     if (!app::TSistemaMensagens::Confirmar(TEdicaoNFe::TextoConfirmacaoPedido(pedido), QStringLiteral("Confirmação")))
         return false;
     Resultado r = Resultado::Ok;
-    if (!Executar(QStringLiteral("Erro ao importar o pedido: "), [&] { r = FEdicao->ImportarPedido(aCodigo); }))
+    if (!Executar(QStringLiteral("Erro ao importar o pedido: "), [&] { r = FEdicao->ImportarPedido(aCodigo, FDireito); }))
         return false;
     if (r == Resultado::CreditoBloqueado) {
         app::TSistemaMensagens::Erro(TEdicaoNFe::TextoDoResultado(r));

@@ -2,6 +2,8 @@
 // What the NF-e editor's "F3 | Transmitir" asks of the NF-e issuing, which is built over the editor
 // (it composes, signs and sends through the NF-e data module): the issuing installs itself here
 // when the invoice screens are registered, and the editor calls it with its sale.
+#include <QString>
+
 #include <functional>
 
 namespace tolv::invoices {
@@ -15,7 +17,9 @@ enum class TTransmissaoNFe {
     SemDadosCartao, // the card data is missing: the payment tab and the card box
 };
 
-using TTransmitirNFe = std::function<TTransmissaoNFe(int aVenda)>;
+// aDireito: the NF-e list's right the editor works under ("INCLUIR" or "ALTERAR"), asked again by
+// the issue after its confirmation.
+using TTransmitirNFe = std::function<TTransmissaoNFe(int aVenda, const QString& aDireito)>;
 
 // Installs the issuing (an empty function removes it).
 void DefinirTransmissaoNFe(TTransmitirNFe aTransmitir);

@@ -38,6 +38,14 @@ void AutoPresenter::answerDialog(DialogHandler handler)
     answers_.push_back(std::move(a));
 }
 
+void AutoPresenter::answerQuestion(QuestionHandler handler)
+{
+    Answer a;
+    a.type = Answer::Type::Question;
+    a.question = std::move(handler);
+    answers_.push_back(std::move(a));
+}
+
 void AutoPresenter::answerPath(const QString& path)
 {
     Answer a;
@@ -103,9 +111,12 @@ bool AutoPresenter::question(const QString& title, const QString& text, DefaultA
     s.text = text;
     Answer a;
     if (takeAnswer(a)) {
-        if (a.type != Answer::Type::Code)
+        if (a.type == Answer::Type::Question)
+            s.result = a.question() ? QDialog::Accepted : QDialog::Rejected;
+        else if (a.type != Answer::Type::Code)
             throw wrongAnswer("Sim ou Não");
-        s.result = a.code;
+        else
+            s.result = a.code;
     } else {
         s.result = QDialog::Rejected;
     }
@@ -128,6 +139,8 @@ int AutoPresenter::execDialog(QDialog& dialog)
         switch (a.type) {
         case Answer::Type::Code: code = a.code; break;
         case Answer::Type::Handler: code = a.handler(dialog); break;
+        // A question the program asks in a box of its own.
+        case Answer::Type::Question: code = a.question() ? QDialog::Accepted : QDialog::Rejected; break;
         case Answer::Type::Path: throw wrongAnswer("uma resposta de diálogo");
         }
     }

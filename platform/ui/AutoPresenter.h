@@ -33,6 +33,10 @@ public:
     // fields, click buttons). When the dialog is still open afterwards, it is closed with the
     // returned code.
     using DialogHandler = std::function<int(QDialog&)>;
+    // Handler of a scripted question (or of a dialog that asks one, answered Accepted or Rejected):
+    // it runs while the question is on screen (where a test changes what another terminal would
+    // change meanwhile) and gives the answer.
+    using QuestionHandler = std::function<bool()>;
 
     // Script, consumed in order. Questions take a Boolean (or a code, Accepted meaning Yes);
     // dialogs take a Boolean (Accepted / Rejected), a code or a handler; pickers take a path.
@@ -40,6 +44,7 @@ public:
     void answer(bool yes);
     void answerCode(int code);
     void answerDialog(DialogHandler handler);
+    void answerQuestion(QuestionHandler handler);
     void answerPath(const QString& path);
     int pendingAnswers() const { return int(answers_.size()); }
 
@@ -63,9 +68,10 @@ public:
 private:
     struct Answer
     {
-        enum class Type { Code, Handler, Path } type = Type::Code;
+        enum class Type { Code, Handler, Question, Path } type = Type::Code;
         int code = 0;
         DialogHandler handler;
+        QuestionHandler question;
         QString path;
     };
 

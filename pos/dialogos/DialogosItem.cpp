@@ -1,6 +1,7 @@
 #include "pos/dialogos/DialogosItem.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Formats.h"
 #include "pos/venda/VendaPDV.h"
 
@@ -300,6 +301,10 @@ void TFrmRemoveProduto::keyPressEvent(QKeyEvent* event)
         EdtProduto->clear();
         try {
             FVenda.RemoverItemPorCodigoBarra(codigo);
+        } catch (const app::EUsuarioRecusado& recusa) {
+            // The user stopped while this dialog was open: the item stays, in the checkout's words.
+            app::TSistemaMensagens::LogarExcecao(recusa, QStringLiteral("Remover item"));
+            app::TSistemaMensagens::Erro(recusa.message(), QStringLiteral("PDV"));
         } catch (const std::exception& erro) {
             app::TSistemaMensagens::TratarErro(erro, QStringLiteral("Remover item"), true);
         }

@@ -10,6 +10,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/documentos/PastasNFCe.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/DeviceError.h"
@@ -204,6 +205,11 @@ void TFrmPDV::Comando(const QString& aContexto, F&& aComando)
 {
     try {
         aComando();
+    } catch (const app::EUsuarioRecusado& recusa) {
+        // Refused by the write itself (the user stopped while a dialog or question was open):
+        // nothing of the sale changed, and the words are the checkout's refusal's.
+        TSistemaMensagens::LogarExcecao(recusa, aContexto);
+        TSistemaMensagens::Erro(recusa.message(), QStringLiteral("PDV"));
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, aContexto, true);
     }
@@ -405,7 +411,7 @@ void TFrmPDV::EncerrarVenda(bool aPedidoVenda)
 
 void TFrmPDV::NovaVenda()
 {
-    if (!UsuarioPodeVender())
+    if (!UsuarioPodeVender(DireitoIniciarVenda))
         return;
     Comando(QStringLiteral("Nova Venda"), [this] {
         const TInicioVenda inicio = FVenda->NovaVenda();
@@ -423,7 +429,7 @@ void TFrmPDV::NovaVenda()
 
 void TFrmPDV::CancelarVendaAtual()
 {
-    if (!FVenda->VendaIniciada() || !UsuarioPodeVender())
+    if (!FVenda->VendaIniciada() || !UsuarioPodeVender(DireitoCancelarVenda))
         return;
     Comando(QStringLiteral("Cancelar Venda"), [this] {
         // A sale held by its record is never given up: one whose NFC-e may be at SEFAZ can be set
@@ -443,7 +449,7 @@ void TFrmPDV::CancelarVendaAtual()
 void TFrmPDV::InformarCPF()
 {
     EsconderSubPaineis();
-    if (!FVenda->VendaIniciada() || !UsuarioPodeVender())
+    if (!FVenda->VendaIniciada() || !UsuarioPodeVender(DireitoCliente))
         return;
     Comando(QStringLiteral("Informar CPF"), [this] {
         if (FVenda->DocumentoBloqueiaVenda())
@@ -460,7 +466,7 @@ void TFrmPDV::InformarCPF()
 void TFrmPDV::Vendedor()
 {
     Comando(QStringLiteral("Vendedor"), [this] {
-        if (FVenda->CheckCaixaFechado() || !FVenda->VendaIniciada() || !UsuarioPodeVender())
+        if (FVenda->CheckCaixaFechado() || !FVenda->VendaIniciada() || !UsuarioPodeVender(DireitoVendedor))
             return;
         TFrmConsVendedor dialogo(this);
         dialogo.idVendedor = FModulo->QryVenda().value(QStringLiteral("ID_VENDEDOR")).toInt();
@@ -763,7 +769,7 @@ void TFrmPDV::AdicionarItem()
     const QString quantidade = FUi->EditQtde->text();
     const QString valor = FUi->EditValorVenda->text();
     const QString digitado = FUi->EdtProdutoP->text().trimmed();
-    if (FVenda->VendaIniciada() && !UsuarioPodeVender())
+    if (FVenda->VendaIniciada() && !UsuarioPodeVender(DireitoIncluirItem))
         return;
     Comando(QStringLiteral("Adicionar Item"), [&] {
         if (!FVenda->VendaIniciada()) {
@@ -829,7 +835,7 @@ void TFrmPDV::TeclaProduto(int aTecla)
 
 void TFrmPDV::Repesar()
 {
-    if (FVenda->VendaIniciada() && !UsuarioPodeVender())
+    if (FVenda->VendaIniciada() && !UsuarioPodeVender(DireitoIncluirItem))
         return;
     FUi->EdtProdutoP->clear();
     Comando(QStringLiteral("Balança"), [this] {
@@ -847,7 +853,7 @@ void TFrmPDV::Repesar()
 void TFrmPDV::CancelarItem()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens() || !UsuarioPodeVender())
+    if (!FVenda->TemItens() || !UsuarioPodeVender(DireitoExcluirItem))
         return;
     Comando(QStringLiteral("Cancelar Item"), [this] {
         if (FVenda->PagamentoBloqueiaItens())
@@ -863,7 +869,7 @@ void TFrmPDV::CancelarItem()
 void TFrmPDV::RemoverItemLeitor()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens() || !UsuarioPodeVender())
+    if (!FVenda->TemItens() || !UsuarioPodeVender(DireitoExcluirItem))
         return;
     Comando(QStringLiteral("Remover Item"), [this] {
         if (FVenda->PagamentoBloqueiaItens())
@@ -877,7 +883,7 @@ void TFrmPDV::RemoverItemLeitor()
 void TFrmPDV::DescontoItem()
 {
     EsconderSubPaineis();
-    if (!FVenda->TemItens() || !UsuarioPodeVender())
+    if (!FVenda->TemItens() || !UsuarioPodeVender(DireitoDesconto))
         return;
     Comando(QStringLiteral("Desconto do Item"), [this] {
         if (FVenda->PagamentoBloqueiaDesconto())
@@ -994,7 +1000,7 @@ std::optional<TPedidoEscolhido> TFrmPDV::ProcurarPedido()
 void TFrmPDV::ImportarPedido()
 {
     EsconderSubPaineis();
-    if (!UsuarioPodeVender())
+    if (!UsuarioPodeVender(DireitoImportarPedido))
         return;
     const bool iniciada = FVenda->VendaIniciada();
     Comando(QStringLiteral("Importação de Pedido"), [this] {

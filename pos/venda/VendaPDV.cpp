@@ -9,13 +9,16 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Formats.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/devices/Balanca.h"
 #include "platform/devices/FiscalPosPrinter.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 #include <cmath>
@@ -160,7 +163,13 @@ TInicioVenda TVendaPDV::IniciarVenda(bool aPedidoVenda)
                 return TInicioVenda::ivRestaurada;
             }
         try {
-            emTransacao([](db::Transaction& t) { DescartarVendasAbertas(t); });
+            // Asked after the question: a user stopped while it was open gives up nothing.
+            emTransacao([](db::Transaction& t) {
+                ExigirDireitoPDV(t, DireitoIniciarVenda);
+                DescartarVendasAbertas(t);
+            });
+        } catch (const app::EUsuarioRecusado&) {
+            throw;
         } catch (const std::exception& erro) {
             TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + app::MensagemDoErro(erro),
                                     QStringLiteral("Erro"));
@@ -284,6 +293,7 @@ void TVendaPDV::EncerrarVenda(bool)
 
 QString TVendaPDV::InformarCliente(const QString& aDocumento)
 {
+    const TClienteRecord anterior = FCliente;
     FCliente.GetCliente(aDocumento);
     QString status;
     if (!FCliente.Documento.isEmpty())
@@ -292,9 +302,11 @@ QString TVendaPDV::InformarCliente(const QString& aDocumento)
         status = QStringLiteral("CLIENTE: ") + FCliente.Nome;
     try {
         emTransacao([this](db::Transaction& t) {
+            ExigirDireitoPDV(t, DireitoCliente);
             TUtilitarios::SQLUpdateVendaIDCliente(t, FCodigoVenda, FCliente.IDCliente, FCliente.Documento);
         });
     } catch (...) {
+        FCliente = anterior; // the sale keeps the customer it had
         ReabrirTabela();
         throw;
     }
@@ -305,13 +317,24 @@ QString TVendaPDV::InformarCliente(const QString& aDocumento)
 void TVendaPDV::DefinirVendedor(int aIDVendedor)
 {
     ui::DataSet& venda = FModulo.QryVenda();
-    if (!venda.isEditing())
-        venda.edit();
-    if (aIDVendedor > 0)
-        venda.setValue(QStringLiteral("ID_VENDEDOR"), aIDVendedor);
-    else
-        venda.setValue(QStringLiteral("ID_VENDEDOR"), QVariant());
-    venda.post();
+    if (venda.isEditing())
+        venda.post();
+    try {
+        emTransacao([&](db::Transaction& t) {
+            ExigirDireitoPDV(t, DireitoVendedor);
+            db::Query q(t.database(), t, QStringLiteral("UPDATE VENDAS SET ID_VENDEDOR = :VENDEDOR WHERE CODIGO = :VENDA"));
+            if (aIDVendedor > 0)
+                q.setInt(QStringLiteral("VENDEDOR"), aIDVendedor);
+            else
+                q.setNull(QStringLiteral("VENDEDOR"));
+            q.setInt(QStringLiteral("VENDA"), FCodigoVenda);
+            q.execute();
+        });
+    } catch (...) {
+        ReabrirTabela();
+        throw;
+    }
+    ReabrirTabela();
 }
 
 TCaixasVenda TVendaPDV::Caixas() const

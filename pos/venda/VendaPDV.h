@@ -7,7 +7,10 @@
 //
 // Every operation that changes several rows at once (cancelling, discarding open sales, dropping
 // payments) runs in one transaction of its own on the connection and rolls it back whole on any
-// error.
+// error. Each write the cashier asks for (an item added, weighed again or deleted, a discount, the
+// seller, the customer, the sale cancelled or started over pending ones, an order imported) asks in
+// that transaction the user in force and the checkout's right of its kind (DireitoPDV.h): refused,
+// app::EUsuarioRecusado reaches the caller and nothing of it is written.
 #include "pos/cliente/ClienteRecord.h"
 
 #include "app/documentos/RegistroVenda.h"
@@ -35,6 +38,7 @@ class DataSet;
 namespace tolv::pos {
 
 class TModuloPDV;
+struct TDireitoPDV;
 
 // What GetInformacoes finds for the screen's labels.
 struct TInformacoesPDV
@@ -154,7 +158,8 @@ public:
     static QList<int> VendasSeparadas();
     // Returns the sale's stock and deletes its receivables, card rows and the sale in one
     // transaction, then ends the sale; never a sale held by its record (refused with why). Any error rolls back everything, shows
-    // "Erro ao cancelar venda: <text>" titled "Erro" and keeps the sale open (false).
+    // "Erro ao cancelar venda: <text>" titled "Erro" and keeps the sale open (false); a user refused
+    // at the write (DireitoPDV.h) is told in the refusal's words, headed "PDV", likewise.
     bool CancelarVenda();
     // The sale's totals from its items, written to the sale row; the sale reopened afterwards
     // (also when a step fails, whose error reaches the caller).
@@ -310,7 +315,8 @@ private:
     // The screen's sale, else the one the open-sale query stands on; 0 without one.
     int CodigoAtual() const;
     bool SubstituirItemPesado(double aPeso);
-    bool CancelarItemCorrente();
+    // The current item cancelled, asking at the write the right aDireito (DireitoPDV.h).
+    bool CancelarItemCorrente(const TDireitoPDV& aDireito);
     void Status(const QString& aTexto) const;
     // Reopens the sale and its items, standing on the last item; FItemID follows the items.
     void MostrarItens();

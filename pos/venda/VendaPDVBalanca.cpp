@@ -15,6 +15,7 @@
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/venda/EtiquetaBalanca.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 namespace tolv::pos {
@@ -105,7 +106,7 @@ void TVendaPDV::ConfigurarBalanca()
 bool TVendaPDV::SubstituirItemPesado(double aPeso)
 {
     const QString referencia = FModulo.QryVendaItem().value(QStringLiteral("REFERENCIA")).toString();
-    if (!CancelarItemCorrente())
+    if (!CancelarItemCorrente(DireitoIncluirItem)) // weighed again: the item entered anew
         return false;
     const bool adicionado = AdicionarItem(referencia, QString::number(aPeso, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
     Status(QString());

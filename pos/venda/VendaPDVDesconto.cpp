@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 namespace tolv::pos {
@@ -47,6 +48,7 @@ bool TVendaPDV::DescontoItem(core::Currency aPercentual, std::optional<core::Cur
     bool aplicado = false;
     QString erroImpostos;
     emTransacao([&](db::Transaction& t) {
+        ExigirDireitoPDV(t, DireitoDesconto);
         aplicado = TUtilitarios::SQLUpdateDescontoItem(t, FCodigoVenda, item, referencia, aPercentual.rounded(2),
                                                       aValor ? std::optional(aValor->rounded(2)) : std::nullopt);
         if (!aplicado) {

@@ -18,6 +18,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 namespace tolv::pos {
@@ -157,6 +158,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     bool inserido = false;
     QString erroImpostos;
     emTransacaoItens(FModulo, [&](db::Transaction& t) {
+        ExigirDireitoPDV(t, DireitoIncluirItem);
         if (!TUtilitarios::MovimentarEstoqueVenda(t, codigo, quantidade, preco.toDouble(), QString::number(FCodigoVenda),
                                                   app::SessaoUsuario().UsuarioID(), QStringLiteral("PDV"))) {
             t.rollback();
@@ -246,7 +248,7 @@ void TVendaPDV::RemoverItemVenda(db::Transaction& aTransacao, int aIDVenda, int 
     TUtilitarios::SQLUpdateNumItem(aTransacao, aIDVenda);
 }
 
-bool TVendaPDV::CancelarItemCorrente()
+bool TVendaPDV::CancelarItemCorrente(const TDireitoPDV& aDireito)
 {
     const ui::DataSet& itens = FModulo.QryVendaItem();
     const int item = itens.value(QStringLiteral("ITEM")).toInt();
@@ -260,6 +262,7 @@ bool TVendaPDV::CancelarItemCorrente()
         // The stock given back, the item gone and the sale's totals commit together, in the
         // items' transaction whose statements stay prepared from one item to the next.
         emTransacaoItens(FModulo, [&](db::Transaction& t) {
+            ExigirDireitoPDV(t, aDireito);
             // An item never weighed took nothing out.
             if (quantidade > 0
                 && !TUtilitarios::EstornarEstoque(t, produto, quantidade, unitario, QString::number(FCodigoVenda), item,
@@ -291,7 +294,7 @@ bool TVendaPDV::CancelarItem(int aItem)
         return false;
     if (!FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), aItem))
         return false;
-    return CancelarItemCorrente();
+    return CancelarItemCorrente(DireitoExcluirItem);
 }
 
 bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
@@ -304,7 +307,7 @@ bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
     for (int linha = 0; !codigo.isEmpty() && linha < itens.rowCount(); ++linha) {
         if (itens.value(linha, coluna).toString().trimmed() == codigo) {
             itens.setCurrentRow(linha);
-            return CancelarItemCorrente();
+            return CancelarItemCorrente(DireitoExcluirItem);
         }
     }
     TSistemaMensagens::Avisar(QStringLiteral(" Produto não encontrado "));

@@ -16,6 +16,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 namespace tolv::pos {
@@ -142,6 +143,9 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
             return false;
         }
     }
+    // Asked after the question, before the sale starts: a user stopped while it was open imports
+    // nothing (each line asks again as it is written).
+    emTransacao([](db::Transaction& t) { ExigirDireitoPDV(t, DireitoImportarPedido); });
     if (IniciarVenda(true) != TInicioVenda::ivNova)
         return false;
     // The order is imported whole or not at all: whatever stops it once the sale started gives that
@@ -241,6 +245,7 @@ bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const Q
         bool inserido = false;
         QString erroImpostos;
         emTransacao([&](db::Transaction& t) {
+            ExigirDireitoPDV(t, DireitoImportarPedido);
             if (!TUtilitarios::MovimentarEstoqueVenda(t, produto, linha.Quantidade.toDouble(), preco.toDouble(),
                                                       QString::number(FCodigoVenda), app::SessaoUsuario().UsuarioID(),
                                                       QStringLiteral("PDV"))) {

@@ -9,6 +9,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/Currency.h"
@@ -18,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/DireitoPDV.h"
 #include "pos/venda/VendaPDVComum.h"
 
 namespace tolv::pos {
@@ -321,7 +323,15 @@ bool TVendaPDV::CancelarVenda()
         ui::DataSet& venda = FModulo.QryVenda();
         if (venda.isEditing())
             venda.cancel();
-        emTransacao([codigo](db::Transaction& t) { descartarVenda(t, codigo); });
+        // Asked after the question: a user stopped while it was open cancels nothing.
+        emTransacao([codigo](db::Transaction& t) {
+            ExigirDireitoPDV(t, DireitoCancelarVenda);
+            descartarVenda(t, codigo);
+        });
+    } catch (const app::EUsuarioRecusado& recusa) {
+        TSistemaMensagens::LogarExcecao(recusa, QStringLiteral("Cancelar Venda"));
+        TSistemaMensagens::Erro(recusa.message(), QStringLiteral("PDV"));
+        return false;
     } catch (const std::exception& erro) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + app::MensagemDoErro(erro),
                                 QStringLiteral("Erro"));

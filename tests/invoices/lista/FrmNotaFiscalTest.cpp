@@ -613,3 +613,112 @@ TEST_F(FrmNotaFiscalTest, TheLetterRefusedNamesTheScreenAndTheRight)
         << vistos.first().toStdString();
     EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
 }
+
+// The user blocked, deactivated or stripped of the list's right on another terminal while the
+// event's question is on screen (the justification or the range already typed): "Sim" sends
+// nothing to SEFAZ and writes nothing, and the refusal says why. The correction letter, the
+// cancellation and the voiding alike.
+TEST_F(FrmNotaFiscalTest, TheUserStoppedAtTheQuestionSendsNothing)
+{
+    enum class Evento { Carta, Cancelamento, Inutilizacao };
+    const struct
+    {
+        const char* nome;
+        Evento evento;
+        const char* direito;
+        const char* palavras;
+    } eventos[] = {
+        {"carta", Evento::Carta, "PERMISSAO_EDITAR", "emitir uma carta de correção"},
+        {"cancelamento", Evento::Cancelamento, "PERMISSAO_EXCLUIR", "cancelar uma NF-e"},
+        {"inutilização", Evento::Inutilizacao, "PERMISSAO_EXCLUIR", "inutilizar números de NF-e"},
+    };
+    const struct
+    {
+        const char* nome;
+        QString mudanca;
+        QString palavras; // empty: the right's refusal
+    } mudancas[] = {
+        {"bloqueado", QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"),
+         QStringLiteral("está bloqueado")},
+        {"desativado", QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5"),
+         QStringLiteral("foi desativado")},
+        {"sem o direito", QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 = 'NAO' WHERE IDUSUARIO = 5"), {}},
+    };
+    liberarTudo(5, 1);
+    entrar(5);
+    executar(QStringLiteral("UPDATE CAIXA SET ID_USUARIO = 5 WHERE ID = 7")); // the user's shift here
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    const auto livros = [this] {
+        return linhas(QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, STATUS, OPERACAO, NFE_SITUACAOCODIGO, "
+                                     "NFE_SITUACAOSEFAZ, NFE_NFECANCELADA FROM VENDAS ORDER BY CODIGO"))
+               + linhas(QStringLiteral("SELECT (SELECT COUNT(*) FROM MOV_ESTOQUE), (SELECT COUNT(*) FROM CAIXA_MOVIMENTO), "
+                                       "(SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1) FROM RDB$DATABASE"));
+    };
+    const QStringList antes = livros();
+    auto frm = abrir();
+    for (const auto& e : eventos)
+        for (const auto& m : mudancas) {
+            SCOPED_TRACE(std::string(e.nome) + ", " + m.nome);
+            executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO' WHERE CODIGO = 5"));
+            executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'SIM', PERMISSAO_EXCLUIR = 'SIM' "
+                                    "WHERE IDUSUARIO = 5"));
+            frm->SelecionarAba(TAbaNFe::Transmitida);
+            frm->SelecionarLinha(0);
+            ASSERT_EQ(frm->LinhaAtual()->Codigo, 1);
+            presenter.clear();
+            switch (e.evento) {
+            case Evento::Carta:
+                presenter.answerDialog([](QDialog& d) {
+                    auto& dialogo = static_cast<invoices::TFrmNFeCC&>(d);
+                    dialogo.memMotivo->setPlainText(QStringLiteral("endereco de entrega corrigido"));
+                    dialogo.btnConfirmar->click();
+                    return dialogo.result();
+                });
+                break;
+            case Evento::Cancelamento:
+                presenter.answerDialog([](QDialog& d) {
+                    auto& dialogo = static_cast<invoices::TFrmNFeCancelar&>(d);
+                    dialogo.memMotivo->setPlainText(QStringLiteral("venda desfeita pelo cliente"));
+                    dialogo.btnOk->click();
+                    return dialogo.result();
+                });
+                break;
+            case Evento::Inutilizacao:
+                presenter.answerDialog([](QDialog& d) {
+                    auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+                    dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
+                    dialogo.edtNumeroInicial->setValue(200);
+                    dialogo.edtNumeroFinal->setValue(210);
+                    dialogo.btnInutilizar->click();
+                    return dialogo.result();
+                });
+                break;
+            }
+            bool perguntou = false;
+            presenter.answerQuestion([&] {
+                perguntou = true;
+                executar(m.mudanca.arg(QLatin1String(e.direito)));
+                return true;
+            });
+            switch (e.evento) {
+            case Evento::Carta: frm->btnCCeClick(); break;
+            case Evento::Cancelamento: frm->btnCancelarClick(); break;
+            case Evento::Inutilizacao: frm->btnInutilizarClick(); break;
+            }
+            EXPECT_TRUE(perguntou);
+            EXPECT_EQ(presenter.pendingAnswers(), 0);
+            EXPECT_TRUE(sefaz.pedidos().isEmpty()) << "SEFAZ heard nothing";
+            EXPECT_EQ(livros(), antes);
+            QStringList vistos;
+            for (const auto& s : presenter.shown())
+                if (s.kind != AutoPresenter::Kind::Question)
+                    vistos << s.text;
+            const QString palavras = m.palavras.isEmpty()
+                                         ? QStringLiteral("Você não tem permissão para %1").arg(QString::fromUtf8(e.palavras))
+                                         : m.palavras;
+            EXPECT_TRUE(vistos.join(QLatin1Char('\n')).contains(palavras)) << vistos.join(QLatin1Char('\n')).toStdString();
+        }
+    EXPECT_TRUE(frm->isVisible());
+}

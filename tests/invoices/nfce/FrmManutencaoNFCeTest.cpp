@@ -418,6 +418,50 @@ TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)
     EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 3);
 }
 
+// The user blocked, deactivated or stripped of the right to change on another terminal while "Deseja
+// recuperar todas?" is on screen: SEFAZ is asked nothing and nothing is recorded; the refusal says why.
+TEST_F(FrmManutencaoNFCeTest, TheUserStoppedAtTheRecoverysQuestionRecoversNothing)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-40.xml"), {});
+    venda(40, {{"NUMERO_NOTAFISCAL", 40},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+               {"STATUS", QStringLiteral("CONTIGENCIA")},
+               {"NFE_ARQUIVO", xml}});
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(217, "Rejeicao: NF-e nao consta na base de dados"));
+    liberarTudo(5, 1);
+    app::SessaoUsuario().EncerrarSessao();
+    entrar(5);
+    abrir();
+    selecionar(QStringLiteral("40"));
+    const struct
+    {
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "está bloqueado"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "foi desativado"},
+        {"UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 5",
+         "Você não tem permissão para recuperar NFC-e"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mudanca);
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', ATIVO = 'SIM' WHERE CODIGO = 5"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'SIM' WHERE IDUSUARIO = 5"));
+        presenter.clear();
+        presenter.answerQuestion([&] {
+            executar(QString::fromUtf8(c.mudanca));
+            return true;
+        });
+        QTest::keyClick(form.get(), Qt::Key_F4);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_TRUE(sefaz.pedidos().isEmpty());
+        EXPECT_EQ(coluna(40, QStringLiteral("STATUS")), QStringLiteral("CONTIGENCIA"));
+        EXPECT_TRUE(avisos().join('\n').contains(QString::fromUtf8(c.palavras))) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(form->btnRecuperar->isEnabled());
+    }
+}
+
 // F4 on a denied row sends nothing and says why.
 TEST_F(FrmManutencaoNFCeTest, RecoveryIsRefusedOnADeniedRow)
 {

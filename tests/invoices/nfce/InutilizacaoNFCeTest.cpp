@@ -4,6 +4,7 @@
 
 #include "app/log/FrmStatus.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/telas/GuardaUsuario.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/FrmInutilizarNFCe.h"
 #include "invoices/nfce/InutilizacaoNFCe.h"
@@ -346,3 +347,41 @@ TEST_F(InutilizacaoNFCeTest, TheFormProposesTheRangeAndClosesOnSuccess)
 }
 
 } // namespace
+
+// The user blocked, deactivated or stripped of the NFC-e management's right on another terminal
+// while the confirmation is on screen: "Sim" sends nothing to SEFAZ and books nothing; the refusal
+// says why.
+TEST_F(InutilizacaoNFCeTest, TheUserStoppedAtTheQuestionVoidsNothing)
+{
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    liberarTudo(5, 1);
+    entrar(5);
+    const struct
+    {
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "está bloqueado"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "foi desativado"},
+        {"UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5",
+         "Você não tem permissão para inutilizar números de NFC-e"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mudanca);
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', ATIVO = 'SIM' WHERE CODIGO = 5"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+        presenter.answerQuestion([&] {
+            executar(QString::fromUtf8(c.mudanca));
+            return true;
+        });
+        try {
+            inutilizacao->Inutilizar(pedido());
+            ADD_FAILURE() << "not refused";
+        } catch (const app::EUsuarioRecusado& recusa) {
+            EXPECT_TRUE(recusa.message().contains(QString::fromUtf8(c.palavras))) << recusa.message().toStdString();
+        }
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_TRUE(sefaz.pedidos().isEmpty());
+        EXPECT_TRUE(inutilizadas().isEmpty());
+    }
+}

@@ -90,9 +90,11 @@ protected:
             executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
                                     "VALUES (:P0, :P1, :P2, 'x', 'USUARIO', 1, 'SIM')"),
                      {10 + i, QStringLiteral("Operador %1").arg(i), QStringLiteral("op%1").arg(i)});
-            // A cashier works the checkout by its right, asked at every key that changes a sale.
+            // A cashier works the checkout by its rights, asked at every key that changes a sale: to
+            // view it, and to add, change and remove what a sale holds.
             executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, "
-                                    "PERMISSAO_VISUALIZAR) SELECT CAST(:P0 AS INTEGER), 1, IDFORMULARIO, 'SIM' "
+                                    "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) "
+                                    "SELECT CAST(:P0 AS INTEGER), 1, IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM' "
                                     "FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'"),
                      {10 + i});
         }

@@ -206,9 +206,11 @@ protected:
                  {casa.filePath(QStringLiteral("impressora.prn"))});
         executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
                                 "VALUES (5, 'Maria Caixa', 'maria', 'x', 'USUARIO', 1, 'SIM')"));
-        // A cashier works the checkout by its right, asked at every key that changes a sale.
-        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR) "
-                                "SELECT 5, 1, IDFORMULARIO, 'SIM' FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'"));
+        // A cashier works the checkout by its rights, asked at every key that changes a sale: to
+        // view it, and to add, change and remove what a sale holds.
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR, "
+                                "PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) SELECT 5, 1, IDFORMULARIO, 'SIM', "
+                                "'SIM', 'SIM', 'SIM' FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'"));
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
         executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '10063021', 'Arroz')"));
         for (const auto& [codigo, ref, descricao, preco, barras] :

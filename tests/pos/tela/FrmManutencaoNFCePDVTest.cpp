@@ -1015,6 +1015,80 @@ TEST_F(CancelamentoPDVTest, AUserWithoutTheCancellationRightIsRefusedAndNothingI
     EXPECT_TRUE(tela->isVisible());
 }
 
+// The cashier blocked, deactivated or stripped of the cancellation's right on another terminal
+// while the justification is being typed: its confirmation sends nothing to SEFAZ and writes
+// nothing, the refusal says why, and the list stays open. A non-fiscal sale's cancellation, stopped
+// at its question, likewise writes nothing.
+TEST_F(CancelamentoPDVTest, TheUserStoppedWhileTheJustificationIsTypedCancelsNothing)
+{
+    venderEmDinheiro();
+    sefaz.responder("/NFCe_SP_H/RecepcaoEvento",
+                    {200, respostaEvento(135, "Evento registrado e vinculado a NF-e", chaveOffline, "135260000000555")});
+    responderConsulta(respostaConsulta(101, "Cancelamento de NF-e homologado", chaveOffline));
+    const struct
+    {
+        const char* nome;
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"bloqueado", "UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "está bloqueado"},
+        {"desativado", "UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "foi desativado"},
+        {"sem o direito",
+         "UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO = (SELECT "
+         "IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmManutencaoNFCe')",
+         "Você não tem permissão para cancelar uma NFC-e"},
+    };
+    const auto liberar = [this] {
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', ATIVO = 'SIM' WHERE CODIGO = 5"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+    };
+    const QStringList antes = estado();
+    const qsizetype pedidos = sefaz.pedidos().size();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        liberar();
+        presenter.clear();
+        presenter.answerDialog([this, &c](QDialog& d) {
+            auto& dialogo = dynamic_cast<invoices::TFrmNFCeCancelar&>(d);
+            dialogo.dbMemoJustificar->setPlainText(QStringLiteral("Cliente desistiu da compra no caixa"));
+            executar(QString::fromUtf8(c.mudanca));
+            dialogo.Confirmar();
+            return dialogo.result();
+        });
+        presenter.answer(true);
+        tela->CancelarVenda();
+        EXPECT_EQ(sefaz.pedidos().size(), pedidos) << "SEFAZ heard nothing";
+        EXPECT_EQ(estado(), antes);
+        const QStringList mensagens = mensagensDoCancelamento();
+        ASSERT_EQ(mensagens.size(), 1) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(mensagens[0].contains(QString::fromUtf8(c.palavras))) << mensagens[0].toStdString();
+        EXPECT_TRUE(tela->isVisible());
+    }
+
+    // In force again, the same cancellation goes through.
+    liberar();
+    presenter.clear();
+    justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+    tela->CancelarVenda();
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+
+    // A non-fiscal sale: the change lands at its question.
+    criarLinha(123, QStringLiteral("PDV"));
+    abrir(false, QString(), 123);
+    const QString linha = QStringLiteral("SELECT OPERACAO, NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 123");
+    const QString antesPDV = lerUm(linha);
+    presenter.clear();
+    presenter.answerQuestion([this] {
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5"));
+        return true;
+    });
+    tela->CancelarVenda();
+    EXPECT_EQ(lerUm(linha), antesPDV);
+    ASSERT_FALSE(mensagensDoCancelamento().isEmpty()) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(mensagensDoCancelamento().last().contains(QStringLiteral("está bloqueado")))
+        << mensagensDoCancelamento().last().toStdString();
+}
+
 // The list marks a cancelled and a denied sale, refuses to cancel them saying why, and a command
 // on an empty list says so instead of doing nothing.
 TEST_F(CancelamentoPDVTest, CancelledAndDeniedSalesAreMarkedAndEveryRefusalSaysWhy)

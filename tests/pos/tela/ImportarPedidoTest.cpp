@@ -344,6 +344,51 @@ TEST_F(ImportarPedidoTest, RefusedWithASaleOpenAndNothingChangesWhenTheAnswerIsN
     EXPECT_EQ(vendas(), 0);
 }
 
+// The cashier blocked, deactivated or stripped of the checkout's right to add while the question is
+// on screen: "Sim" imports nothing (no sale, no stock out, the order still open), the refusal says
+// why, and the order imports once the cashier may again.
+TEST_F(ImportarPedidoTest, TheUserStoppedAtTheQuestionImportsNothing)
+{
+    criarPedido(60);
+    linha(60, 1, "PAO", 2, 0.5);
+    mostrar();
+    const QString antes = saldos();
+    const struct
+    {
+        const char* mudanca;
+        const char* palavras;
+    } casos[] = {
+        {"UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5", "está bloqueado"},
+        {"UPDATE CAD_USUARIO SET ATIVO = 'NAO' WHERE CODIGO = 5", "foi desativado"},
+        {"UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE IDUSUARIO = 5",
+         "Você não tem permissão para importar um pedido de venda na tela \"PDV\""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca);
+        presenter.clear();
+        escolher(60);
+        presenter.answerQuestion([&] {
+            executar(QString::fromUtf8(caso.mudanca));
+            return true;
+        });
+        tecla(Qt::Key_F12);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_EQ(vendas(), 0);
+        EXPECT_EQ(saldos(), antes);
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 60")), QStringLiteral("ABERTO"));
+        EXPECT_FALSE(tela->Venda().VendaIniciada());
+        const QStringList vistos = mensagens();
+        ASSERT_EQ(vistos.size(), 2) << vistos.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vistos.last().startsWith(QStringLiteral("PDV|"))) << vistos.last().toStdString();
+        EXPECT_TRUE(vistos.last().contains(QString::fromUtf8(caso.palavras))) << vistos.last().toStdString();
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', ATIVO = 'SIM' WHERE CODIGO = 5"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+    }
+    importar(60);
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(itens(tela->Venda().CodigoVenda()).size(), 1);
+}
+
 TEST_F(ImportarPedidoTest, PendingSaleOfTheUserIsDiscardedWithItsStockReturned)
 {
     criarVenda(900);
