@@ -16,6 +16,7 @@
 #include "support/ConferenciaLivros.h"
 
 #include <functional>
+#include <ostream>
 #include <tuple>
 
 namespace tolv::test {
@@ -78,6 +79,10 @@ const TCaso Casos[] = {
 
 // What another terminal does to user 5 while the dialog is open here.
 enum class TMudanca { Bloqueado, Desativado, SemDireito };
+const char* const NomesMudanca[] = {"Bloqueado", "Desativado", "SemDireito"};
+
+void PrintTo(const TCaso& ACaso, std::ostream* AOs) { *AOs << ACaso.Nome; }
+void PrintTo(TMudanca AMudanca, std::ostream* AOs) { *AOs << NomesMudanca[int(AMudanca)]; }
 
 using TParametro = std::tuple<TCaso, TMudanca>;
 
@@ -390,8 +395,7 @@ TEST_P(UsuarioNaEscritaTest, RecusadoNaEscritaNadaGravado)
 
 std::string NomeDoCaso(const testing::TestParamInfo<TParametro>& AInfo)
 {
-    static const char* const mudancas[] = {"Bloqueado", "Desativado", "SemDireito"};
-    return std::string(std::get<0>(AInfo.param).Nome) + "_" + mudancas[int(std::get<1>(AInfo.param))];
+    return std::string(std::get<0>(AInfo.param).Nome) + "_" + NomesMudanca[int(std::get<1>(AInfo.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(DinheiroDoUsuario, UsuarioNaEscritaTest,
