@@ -2,6 +2,7 @@
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/DmConexao.h"
+#include "app/telas/GuardaUsuario.h"
 #include "finance/banco/CamposBancarios.h"
 
 #include <QButtonGroup>
@@ -181,6 +182,9 @@ void TFormLancamentoBancario::btnSalvarClick()
     }
     try {
         FIdMovimento = FServico->Lancar(dados, QDate::currentDate());
+    } catch (const app::EUsuarioRecusado& recusa) {
+        Avisar(this, recusa.message());
+        return;
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("SALVAR_LANCAMENTO"), app::MensagemDoErro(erro));
         MostrarErro(this, QStringLiteral("Erro ao salvar lançamento: ") + app::MensagemDoErro(erro));

@@ -2,6 +2,7 @@
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/DmConexao.h"
+#include "app/telas/GuardaUsuario.h"
 #include "finance/banco/CamposBancarios.h"
 
 #include <QComboBox>
@@ -173,6 +174,9 @@ void TFormTransferenciaBancaria::btnTransferirClick()
     }
     try {
         FDocumento = FServico->Transferir(dados, agora);
+    } catch (const app::EUsuarioRecusado& recusa) {
+        Avisar(this, recusa.message());
+        return;
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("TRANSFERIR"), app::MensagemDoErro(erro));
         MostrarErro(this, QStringLiteral("Erro ao executar transferência: ") + app::MensagemDoErro(erro));

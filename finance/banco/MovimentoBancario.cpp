@@ -5,6 +5,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -214,7 +215,12 @@ int TMovimentoBancario::Lancar(const TDadosLancamento& ADados, const QDate& AHoj
     linha.Observacoes = ADados.Observacoes;
     linha.Efetivado = ADados.Efetivar;
     try {
-        return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { return GravarEfetivo(t, FContexto, linha); });
+        return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Banco, "INCLUIR", "fazer um lançamento bancário");
+            return GravarEfetivo(t, FContexto, linha);
+        });
+    } catch (const app::EUsuarioRecusado&) {
+        throw; // the user's own words
     } catch (const std::exception& erro) {
         throw core::Error(app::MensagemDoErro(erro));
     }
@@ -228,6 +234,7 @@ QString TMovimentoBancario::Transferir(const TDadosTransferencia& ADados, const 
     const QString documento = QStringLiteral("TRANSF") + AAgora.toString(QStringLiteral("yyyyMMddHHmmss"));
     try {
         EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Banco, "INCLUIR", "transferir entre contas bancárias");
             // Both accounts' rows by code, the money roads' one order: two transfers between the same
             // accounts in opposite directions take turns.
             for (const int conta : {std::min(ADados.Origem, ADados.Destino), std::max(ADados.Origem, ADados.Destino)}) {
@@ -265,6 +272,8 @@ QString TMovimentoBancario::Transferir(const TDadosTransferencia& ADados, const 
             entrada.Historico = QStringLiteral("TRANSFERÊNCIA DE: ") + nomeOrigem + QStringLiteral(" - ") + ADados.Historico;
             GravarEfetivo(t, FContexto, entrada);
         });
+    } catch (const app::EUsuarioRecusado&) {
+        throw; // the user's own words
     } catch (const std::exception& erro) {
         throw core::Error(app::MensagemDoErro(erro));
     }

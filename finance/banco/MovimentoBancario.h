@@ -153,7 +153,9 @@ public:
 
     // Writes the entry, and with "Efetivar" moves the account's balance, in one transaction;
     // returns the movement's code. Raises core::Error with the failed check's message, or with the
-    // database's error after rolling everything back.
+    // database's error after rolling everything back. The logged user, as that transaction reads
+    // it, without the right ("Incluir" of "Movimento Bancário") or no longer in force raises
+    // app::EUsuarioRecusado in its words, nothing written (the transfer alike).
     int Lancar(const TDadosLancamento& ADados, const QDate& AHoje);
 
     // Writes the debit on the origin and the credit on the destination, sharing the document

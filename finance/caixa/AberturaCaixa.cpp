@@ -6,6 +6,7 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
@@ -167,6 +168,7 @@ int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
         // A money operation (finance/caixa/TransacaoDinheiro.h): a wait for another terminal is
         // said in words while it lasts.
         const int idCaixa = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Caixa, "INCLUIR", "abrir o caixa");
             // Openings of one user wait for each other on the user's row, so each sees the shift
             // an earlier one committed.
             {
@@ -212,6 +214,8 @@ int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
                                     .arg(FormatarDuasCasas(ADados.Valor)));
         return idCaixa;
     } catch (const TRecusaAbertura&) {
+        throw;
+    } catch (const app::EUsuarioRecusado&) {
         throw;
     } catch (const std::exception& erro) {
         const QString mensagem = app::MensagemDoErro(erro);

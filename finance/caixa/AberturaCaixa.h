@@ -95,7 +95,9 @@ public:
     // open-shift check is made again and the origin's row is locked and its balance checked where
     // it is debited. A second opening of the user on this terminal, or an origin whose balance no
     // longer covers the amount, raises TRecusaAbertura (with the warning the screen shows; not
-    // logged as an error) and nothing is written.
+    // logged as an error) and nothing is written. The logged user, as that transaction reads it,
+    // without the right ("Incluir" of "Operações de Caixa") or no longer in force raises
+    // app::EUsuarioRecusado in its words, nothing written.
     //
     // The refunds of cancelled sales this terminal owes (cancelled with no shift open here,
     // TGavetaCaixa::CobrirEstornoVenda) are booked in the new shift in the same transaction

@@ -4,6 +4,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "app/log/ClassificacaoErros.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/VendasCaixa.h"
 #include "platform/core/Errors.h"
@@ -130,6 +131,7 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
         // A money operation (finance/caixa/TransacaoDinheiro.h): a sale being booked into the shift
         // from another screen is waited for in words.
         EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Caixa, "ALTERAR", "fechar o caixa");
             // The shift's row locked first: every line booked before is read, and none is booked
             // into it until the closing is written.
             {
@@ -177,6 +179,8 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
                 throw core::Error(QStringLiteral("O caixa %1 já foi fechado.").arg(ADados.IdCaixa));
         });
     } catch (const TCaixaAlterado&) {
+        throw;
+    } catch (const app::EUsuarioRecusado&) {
         throw;
     } catch (const std::exception& erro) {
         TLogFinanceiro::Erro(FormularioLog::FechamentoCaixa, QStringLiteral("ERRO_FECHAR"),

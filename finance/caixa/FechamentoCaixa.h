@@ -91,7 +91,9 @@ public:
     // read under the shift's lock, so no line booked meanwhile is left out of them: when they are
     // not ADados.Resumo (what the cashier saw and counted against), TCaixaAlterado and nothing
     // changes. Only a shift still open is closed: otherwise core::Error "O caixa <id> já foi
-    // fechado." and nothing changes. Failures are logged ("ERRO_FECHAR") and raised.
+    // fechado." and nothing changes. The logged user, as the closing's transaction reads it, without
+    // the right ("Alterar" of "Operações de Caixa") or no longer in force: app::EUsuarioRecusado and
+    // nothing changes. Failures are logged ("ERRO_FECHAR") and raised.
     void Fechar(const TDadosFechamento& ADados);
 
 private:

@@ -5,6 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
@@ -284,6 +285,9 @@ void TfrmAberturaCaixa::btnAbrirClick()
         accept();
     } catch (const TRecusaAbertura& recusa) {
         // Another terminal opened the shift or took the origin's money meanwhile.
+        TSistemaMensagens::Avisar(recusa.message());
+    } catch (const app::EUsuarioRecusado& recusa) {
+        // The user was stopped (or lost the right) while the dialog was open: nothing was written.
         TSistemaMensagens::Avisar(recusa.message());
     } catch (const std::exception& erro) {
         Falha(QStringLiteral("ERRO_ABRIR_CAIXA"), erro);

@@ -8,8 +8,8 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
-#include "app/telas/DireitosTela.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
 #include "finance/caixa/FrmFechamentoCaixa.h"
@@ -338,21 +338,9 @@ void TFrmCaixa::btnAbreCaixaClick()
     }
 }
 
-namespace {
-
-// The cash operations' own right (their dialogs' screen), asked before the drawer is looked for: a
-// user without it is told so, in words naming the screen and the right, not that no shift is open.
-bool PodeOperarCaixa(const QString& ATipoPermissao, const QString& AAcao)
-{
-    return app::ExigirPermissaoAcao(QStringLiteral("fcFinCaixa"), ATipoPermissao, AAcao,
-                                    QStringLiteral("Operações de Caixa"));
-}
-
-} // namespace
-
 void TFrmCaixa::btnFecharCaixaClick()
 {
-    if (!PodeOperarCaixa(QStringLiteral("ALTERAR"), QStringLiteral("fechar o caixa")))
+    if (!ExigirDireitoNaTela(TelaFinanceiro::Caixa, "ALTERAR", "fechar o caixa"))
         return;
     try {
         LerCaixaUsuario();
@@ -376,7 +364,7 @@ void TFrmCaixa::btnFecharCaixaClick()
 
 void TFrmCaixa::btnSangriaClick()
 {
-    if (!PodeOperarCaixa(QStringLiteral("INCLUIR"), QStringLiteral("fazer uma sangria")))
+    if (!ExigirDireitoNaTela(TelaFinanceiro::Caixa, "INCLUIR", "fazer uma sangria"))
         return;
     try {
         LerCaixaUsuario();
@@ -395,7 +383,7 @@ void TFrmCaixa::btnSangriaClick()
 
 void TFrmCaixa::btnSuprimentoClick()
 {
-    if (!PodeOperarCaixa(QStringLiteral("INCLUIR"), QStringLiteral("fazer um suprimento")))
+    if (!ExigirDireitoNaTela(TelaFinanceiro::Caixa, "INCLUIR", "fazer um suprimento"))
         return;
     try {
         LerCaixaUsuario();

@@ -6,6 +6,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/telas/GuardaUsuario.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "platform/ui/Presenter.h"
 
@@ -268,6 +269,10 @@ void TFrmFechamentoCaixa::btnFecharCaixaClick()
         AtualizarResumo(alterado.Resumo);
         TSistemaMensagens::Avisar(alterado.message());
         edtSaldoInformado->setFocus();
+        return;
+    } catch (const app::EUsuarioRecusado& recusa) {
+        // The user was stopped (or lost the right) while the dialog was open: nothing was written.
+        TSistemaMensagens::Avisar(recusa.message());
         return;
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao fechar caixa"));

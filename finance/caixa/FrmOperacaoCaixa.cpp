@@ -4,6 +4,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/LogFinanceiro.h"
 
 #include <QComboBox>
@@ -122,9 +123,10 @@ void TFrmOperacaoCaixa::FormShow()
 
 void TFrmOperacaoCaixa::btnOkClick()
 {
-    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
-        return;
     const bool sangria = FOperacao == TOperacaoCaixa::Sangria;
+    // Named: which right of which screen of the rights editor is missing. The write asks it again.
+    if (!ExigirDireitoNaTela(TelaFinanceiro::Caixa, "INCLUIR", sangria ? "fazer uma sangria" : "fazer um suprimento"))
+        return;
     try {
         const Currency valor = TSangriaSuprimento::LerValor(edtValor->text());
         if (edtSenha->text().trimmed().isEmpty()) {
@@ -137,8 +139,8 @@ void TFrmOperacaoCaixa::btnOkClick()
             edtValor->setFocus();
             return;
         }
-        if (!FServico->ConfereSenha(edtSenha->text())) {
-            TSistemaMensagens::Atencao(QStringLiteral("Senha incorreta."));
+        if (const std::optional<QString> recusa = FServico->RecusaSenha(edtSenha->text())) {
+            TSistemaMensagens::Atencao(*recusa);
             edtSenha->setFocus();
             return;
         }

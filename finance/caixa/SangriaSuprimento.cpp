@@ -7,6 +7,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/ReautenticacaoOperador.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
@@ -78,9 +79,9 @@ std::optional<int> TSangriaSuprimento::CaixaDoOperador() const
     return FContexto.CaixaDoTerminal(FBanco);
 }
 
-bool TSangriaSuprimento::ConfereSenha(const QString& ASenha) const
+std::optional<QString> TSangriaSuprimento::RecusaSenha(const QString& ASenha) const
 {
-    return app::TReautenticacaoOperador::Confere(FBanco, FContexto.UsuarioID, ASenha);
+    return app::TReautenticacaoOperador::Recusa(FBanco, FContexto.UsuarioID, ASenha);
 }
 
 Currency TSangriaSuprimento::SaldoDinheiro(int AIdCaixa) const
@@ -154,6 +155,10 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
         app::TSistemaMensagens::Avisar(recusa.message());
         return false;
     } catch (const TMovimentoConcorrente& recusa) {
+        app::TSistemaMensagens::Avisar(recusa.message());
+        return false;
+    } catch (const app::EUsuarioRecusado& recusa) {
+        // The user was stopped (or lost the right) while the dialog was open.
         app::TSistemaMensagens::Avisar(recusa.message());
         return false;
     }
@@ -271,6 +276,7 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
     try {
         // The shift's row first, then the safe's or the account's (TransacaoDinheiro.h).
         const int mov = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Caixa, "INCLUIR", "fazer uma sangria");
             TGavetaCaixa::ConferirSaida(t, ADados.IdCaixa, ADados.Valor);
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Sangria, ADados);
@@ -293,6 +299,8 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
         return mov;
     } catch (const TSaldoInsuficienteCaixa&) {
         throw; // a refusal, not a failed write
+    } catch (const app::EUsuarioRecusado&) {
+        throw; // a refusal, not a failed write
     } catch (const TMovimentoConcorrente& recusa) {
         TLogFinanceiro::Erro(FormularioLog::Sangria, QStringLiteral("ERRO_SANGRIA"), recusa.message());
         throw;
@@ -308,6 +316,7 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
     try {
         // The shift's row first, then the safe's or the account's (TransacaoDinheiro.h).
         const int mov = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Caixa, "INCLUIR", "fazer um suprimento");
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Suprimento, ADados);
             core::PontoDeControle("dinheiro.caixa.travado");
@@ -331,6 +340,8 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
                                     .arg(ADados.IdCaixa));
         return mov;
     } catch (const app::TSaldoInsuficienteCofre&) {
+        throw; // a refusal, not a failed write
+    } catch (const app::EUsuarioRecusado&) {
         throw; // a refusal, not a failed write
     } catch (const TMovimentoConcorrente& recusa) {
         TLogFinanceiro::Erro(FormularioLog::Suprimento, QStringLiteral("ERRO_SUPRIMENTO"), recusa.message());

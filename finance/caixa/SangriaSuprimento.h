@@ -59,8 +59,9 @@ public:
     // The user's open shift of the company on this terminal (TContextoCaixa::CaixaDoTerminal): a
     // supply typed here goes into this terminal's drawer, never into the user's shift elsewhere.
     std::optional<int> CaixaDoOperador() const;
-    // The typed password against the user's stored one (the one password rule).
-    bool ConfereSenha(const QString& ASenha) const;
+    // The typed password against the user's stored one (the one password rule), the user in force:
+    // nothing when accepted, else the refusal in words (app::TReautenticacaoOperador::Recusa).
+    std::optional<QString> RecusaSenha(const QString& ASenha) const;
 
     // The cash the shift holds (TGavetaCaixa::SaldoDinheiro); 0 for no shift.
     core::Currency SaldoDinheiro(int AIdCaixa) const;
@@ -75,7 +76,9 @@ public:
     // shown: a withdrawal beyond the drawer's cash, or the negative-origin question of a supply
     // answered "Não"), or when another terminal took the origin's money between the question and
     // the write (its warning shown), or when another terminal kept the shift, the safe or the
-    // account busy past every attempt (TMovimentoConcorrente's warning); nothing is written then. Raises
+    // account busy past every attempt (TMovimentoConcorrente's warning), or when the write found
+    // the user no longer in force or without the right (app::EUsuarioRecusado's words shown);
+    // nothing is written then. Raises
     // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
     // and logging it; no voucher then.
     bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
@@ -85,7 +88,9 @@ public:
     // supply the open safe or the bank account no longer covers raises app::TSaldoInsuficienteCofre,
     // unless the data say the operator accepted a negative origin. Neither refusal is logged. The
     // shift's row is taken first, then the safe's or the account's (finance/caixa/TransacaoDinheiro.h):
-    // a conflict that outlasts the retries raises TMovimentoConcorrente, logged.
+    // a conflict that outlasts the retries raises TMovimentoConcorrente, logged. The logged user, as
+    // the write's transaction reads it, without the right ("Incluir" of "Operações de Caixa") or no
+    // longer in force raises app::EUsuarioRecusado, not logged as a failure; nothing is written.
     int GravarSangria(const TDadosOperacaoCaixa& ADados);
     int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
 

@@ -5,6 +5,7 @@
 #include "app/utilitarios/MovimentoBanco.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -191,6 +192,7 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
         throw TRecusaCartao(QStringLiteral("Selecione uma conta banco para baixa"));
 
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cartao, "ALTERAR", "baixar a parcela do cartão");
         if (!AParcela.PlanoContas.trimmed().isEmpty()) {
             db::Query p(FBanco, t, QStringLiteral("SELECT COUNT(*) FROM VIEW_PLANOCONTAS WHERE CODIGO_PLANO = :PLANO"));
             p.setString(QStringLiteral("PLANO"), AParcela.PlanoContas.trimmed());
@@ -234,6 +236,7 @@ void TBaixaCartao::Estornar(int ACodigo) const
     if (p.Codigo <= 0)
         throw TRecusaCartao(QStringLiteral("Primeiro você deve localizar um documento"));
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cartao, "EXCLUIR", "estornar a baixa do cartão");
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = IIF(STATUS_TRANSACAO = :MARCA, "
                                    "STATUS_TRANSACAO, 'PENDENTE'), DATA_PAGTO = NULL, "
@@ -305,6 +308,7 @@ TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AD
         throw TRecusaCartao(QStringLiteral("Erro ao obter códigos dos registros selecionados!"));
 
     return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cartao, "ALTERAR", "baixar o lote do cartão");
         TLoteCartao lote;
         lote.Conta = AConta;
         lote.Valor = ABanco;
@@ -393,6 +397,7 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
     // reversal made meanwhile on another terminal is refused here instead of debited twice.
     LerLote(ALote);
     return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cartao, "EXCLUIR", "estornar o lote do cartão");
         TLoteCartao feito;
         feito.Documento = ALote;
         QString historico;

@@ -5,7 +5,9 @@
 //
 // Every write is one money operation in a transaction the service starts and ends: the instalment
 // rows, the bank credit (CONTA_CORRENTE_MOVIMENTO) and the account's balance (a relative change of
-// the company's account, TUtilitarios::AtualizarSaldoBanco) commit together or not at all.
+// the company's account, TUtilitarios::AtualizarSaldoBanco) commit together or not at all. Each asks
+// the logged user's state and right on "Vendas com Cartão" ("Alterar" to settle, "Excluir" to
+// reverse) in that transaction, after every question: app::EUsuarioRecusado, nothing written.
 //
 // A single instalment's bank credit is the company's 'CREDITO' movement with the instalment's
 // document and the history "RECEBIMENTO CARTÃO - DOC: " + document, so a receivable of the same

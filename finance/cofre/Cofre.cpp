@@ -5,6 +5,7 @@
 #include "app/sessao/ReautenticacaoOperador.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -137,13 +138,14 @@ TAberturaCofre TCofre::Abrir(int AOperador, const QString& ASenha, Currency AVal
         resultado.Mensagem = QStringLiteral("Informe o campo Senha");
         return resultado;
     }
-    if (!app::TReautenticacaoOperador::Confere(FBanco, AOperador, ASenha)) {
+    if (const std::optional<QString> recusa = app::TReautenticacaoOperador::Recusa(FBanco, AOperador, ASenha)) {
         resultado.Campo = TCampoAberturaCofre::Senha;
-        resultado.Mensagem = QStringLiteral("Senha incorreta.");
+        resultado.Mensagem = *recusa;
         return resultado;
     }
 
     resultado.Codigo = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cofre, "INCLUIR", "abrir o cofre");
         {
             // Openings of one company wait for each other on the company's row, so each sees the
             // period an earlier one committed.
@@ -192,6 +194,7 @@ TFechamentoCofre TCofre::Fechar(int ACofre)
     TFechamentoCofre fechamento;
     fechamento.Anterior = ACofre;
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cofre, "ALTERAR", "fechar o cofre");
         {
             // The row is locked first, so a second terminal closing the same period waits and then
             // finds it closed.

@@ -75,17 +75,20 @@ public:
     // The amount typed in "Valor Abertura R$": 0 when it is not a number, rounded to two decimals.
     static core::Currency LerValorAbertura(const QString& ATexto);
 
-    // Checks the operator and the password and opens a period for the company with AValor as its
-    // balance, writing the line "Saldo Inicial Cofre" when AValor is above 0. A failed check comes
-    // back with its field and message and writes nothing. Raises core::Error "Já existe um COFRE
-    // aberto para esta empresa." when the company has an open period, and on database errors.
+    // Checks the operator and the password (the operator in force: app::TReautenticacaoOperador)
+    // and opens a period for the company with AValor as its balance, writing the line "Saldo
+    // Inicial Cofre" when AValor is above 0. A failed check comes back with its field and message
+    // and writes nothing. Raises core::Error "Já existe um COFRE aberto para esta empresa." when the
+    // company has an open period, app::EUsuarioRecusado when the logged user, as the opening's
+    // transaction reads it, may not open the safe ("Incluir" of "Cofre"), and on database errors.
     TAberturaCofre Abrir(int AOperador, const QString& ASenha, core::Currency AValor);
 
     // Closes period ACofre with the statement's balance computed from its lines, and when that is
     // above 0 opens the next period with it. Raises core::Error "Cofre não encontrado!" when
     // ACofre is not an open period of the company, and on database errors, with nothing written.
     // A period holding shift lines that wait for their conference (CONFERIDO 'NAO') is not closed:
-    // core::Error "Há movimentos de caixa aguardando conferência neste cofre. ...".
+    // core::Error "Há movimentos de caixa aguardando conferência neste cofre. ...". The logged user
+    // who may not close it ("Alterar" of "Cofre", read by the closing's transaction): app::EUsuarioRecusado.
     TFechamentoCofre Fechar(int ACofre);
 
     // "%.2f" as the messages show amounts: two decimals with a comma, no thousands points.

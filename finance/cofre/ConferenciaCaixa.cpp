@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
@@ -168,6 +169,7 @@ QList<TValorEspecie> TConferenciaCaixa::Valores(int ACaixa) const
 bool TConferenciaCaixa::Iniciar(int ACaixa, bool AAssumir)
 {
     return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cofre, "ALTERAR", "conferir o caixa");
         int cofre = 0;
         {
             db::Query q(FBanco, t,
@@ -219,6 +221,7 @@ bool TConferenciaCaixa::Iniciar(int ACaixa, bool AAssumir)
 void TConferenciaCaixa::Confirmar(int ACaixa, const QList<TValorConferido>& APendentes)
 {
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, TelaFinanceiro::Cofre, "ALTERAR", "confirmar a conferência do caixa");
         // The shift's row first (a conference started, taken over or dropped elsewhere waits), then
         // its conference as it stands now: this terminal's, whole, and holding every line typed on.
         const auto caixa = LerCaixa(t, FContexto.Empresa, ACaixa, true);

@@ -15,7 +15,10 @@
 // and a later one gave back nets to nothing in the safe's records.
 //
 // Starting, confirming and returning are each one transaction: any failure rolls all of it back; a
-// conflict with another terminal writing the same rows (the safe's balance) runs it again.
+// conflict with another terminal writing the same rows (the safe's balance) runs it again. Starting
+// and confirming ask the logged user's right ("Alterar" of "Cofre") and state in their transaction,
+// after every question: app::EUsuarioRecusado, nothing written. Returning drops only what the user
+// wrote and asks nothing.
 //
 // A conference belongs to the user and terminal that started it (the lines' ID_USUARIO and
 // NOME_TERMINAL): another terminal is refused it in words (TConferenciaEmAndamento) unless its

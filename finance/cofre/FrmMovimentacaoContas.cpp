@@ -4,6 +4,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "finance/DireitosFinanceiro.h"
 #include "platform/core/Errors.h"
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
@@ -142,6 +143,9 @@ void TfrmMovimentacaoContas::cmbDestinoChange()
 
 void TfrmMovimentacaoContas::btnConfirmarClick()
 {
+    // Early words; the movement asks the right again when it writes.
+    if (!ExigirDireitoNaTela(TelaFinanceiro::Cofre, "INCLUIR", "transferir valores"))
+        return;
     try {
         TMovimentacaoContas::TDados dados;
         dados.Sangria = rbSangria->isChecked();
@@ -160,6 +164,8 @@ void TfrmMovimentacaoContas::btnConfirmarClick()
         TSistemaMensagens::Informar(QStringLiteral("Movimentação realizada com sucesso!"));
         accept();
     } catch (const TMovimentoConcorrente& recusa) {
+        TSistemaMensagens::Avisar(recusa.message());
+    } catch (const app::EUsuarioRecusado& recusa) {
         TSistemaMensagens::Avisar(recusa.message());
     } catch (const std::exception& erro) {
         TSistemaMensagens::Erro(QStringLiteral("Erro: ") + app::MensagemDoErro(erro));

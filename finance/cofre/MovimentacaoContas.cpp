@@ -5,6 +5,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
@@ -190,6 +191,7 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
         // shift first, then the safe, then the bank account; a checkout's withdrawal or supply on the
         // same shift takes its turn instead of holding the safe while it waits for the shift.
         EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            ExigirDireitoNaEscrita(t, TelaFinanceiro::Cofre, "INCLUIR", "transferir valores");
             core::PontoDeControle("dinheiro.cofre.inicio");
             if (destino.TipoDestino == TTipoOrigem::toCaixa) {
                 db::Query q(FBanco, t,
@@ -279,6 +281,8 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
         });
     } catch (const TMovimentoConcorrente&) {
         throw; // told as it is: nothing written, confirm again
+    } catch (const app::EUsuarioRecusado&) {
+        throw; // the user's own words
     } catch (const std::exception& erro) {
         throw core::Error(QStringLiteral("Erro ao executar movimentação: ") + app::MensagemDoErro(erro));
     }

@@ -71,7 +71,9 @@ public:
     // failed check's message, or "Erro ao executar movimentação: <message>" after rolling
     // everything back. The rows are taken in the money roads' one order (the shift, the safe, the
     // bank account; finance/caixa/TransacaoDinheiro.h); another terminal keeping them busy past
-    // every retry raises TMovimentoConcorrente, nothing written.
+    // every retry raises TMovimentoConcorrente, nothing written. The logged user, as the movement's
+    // transaction reads it, without the right ("Incluir" of "Cofre") or no longer in force raises
+    // app::EUsuarioRecusado in its words, nothing written.
     void Movimentar(int ACofre, const TDados& ADados);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/titulos/CompraDoTitulo.h"
@@ -250,6 +251,8 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
     // is waited for in words. Another terminal settling the same title at once: this one waits,
     // runs again and finds it settled ("Documento já foi baixado"), with nothing written.
     EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, pagar ? TelaFinanceiro::ContaPagar : TelaFinanceiro::ContaReceber, "ALTERAR",
+                               "baixar o título");
         if (ADestino == TDestinoBaixa::Caixa)
             TravarCaixa(t, ACaixaId);
         if (ADestino == TDestinoBaixa::Banco)
@@ -292,6 +295,8 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                     + (dinheiro.isEmpty() ? QString() : QStringLiteral("\r") + dinheiro)))
         return resultado;
     EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        ExigirDireitoNaEscrita(t, pagar ? TelaFinanceiro::ContaPagar : TelaFinanceiro::ContaReceber, "EXCLUIR",
+                               "estornar a baixa do título");
         // A receivable received into a shift, or at the counter with its sale, gives its cash back
         // out of the user's drawer; a payable paid from a shift takes it back in.
         const bool balcao = !pagar && RecebidoNoBalcao(t, ATitulo.Codigo);

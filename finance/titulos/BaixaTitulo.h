@@ -133,6 +133,8 @@ public:
 
     // Settles ATitulo: the checks (TRecusaBaixa), the questions, then one transaction. ACaixaId is
     // the user's open cash shift; ANomeCliente the customer's label of a receivable's history.
+    // Both writes ask the logged user's state and the title screen's right ("Alterar" to settle,
+    // "Excluir" to reverse) in their transaction, after every question: app::EUsuarioRecusado.
     TResultadoBaixa Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino, int ACaixaId,
                            const QString& ANomeCliente, const TPergunta& APerguntar) const;
     // Reverses ATitulo with its open complementary title; refused ("A parcela complementar deste

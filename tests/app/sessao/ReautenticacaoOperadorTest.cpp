@@ -35,5 +35,44 @@ TEST_F(ReautenticacaoOperadorTest, SenhaDoUsuarioPelaRegraUnica)
     }
 }
 
+// The right password of a user no longer in force is refused in words, as the login refuses it;
+// a wrong one says only that it is wrong. The blocked last active administrator passes, as at the
+// login (nobody else could lift the block).
+TEST_F(ReautenticacaoOperadorTest, SenhaCertaDeUsuarioForaDeVigorRecusada)
+{
+    criarEmpresa(1, QStringLiteral("Loja"));
+    criarUsuario(1, QStringLiteral("admin"), QStringLiteral("Chefe#1"), QStringLiteral("ADMIN"));
+    criarUsuario(7, QStringLiteral("caixa"), QStringLiteral("Loja#2024"));
+
+    const struct
+    {
+        const char* estado; // CAD_USUARIO of user 7 (and of the administrator)
+        int usuario;
+        const char* senha;
+        const char* recusa; // empty: accepted
+    } casos[] = {
+        {"ATIVO = 'SIM', BLOQUEADO = 'NAO'", 7, "Loja#2024", ""},
+        {"ATIVO = 'SIM', BLOQUEADO = NULL", 7, "Loja#2024", ""},
+        {"ATIVO = 'SIM', BLOQUEADO = 'SIM'", 7, "Loja#2024", "Usuário bloqueado. Contate o administrador"},
+        {"ATIVO = 'NAO', BLOQUEADO = 'NAO'", 7, "Loja#2024", "Usuário inativo. Contate o administrador"},
+        {"ATIVO = NULL, BLOQUEADO = 'NAO'", 7, "Loja#2024", "Usuário inativo. Contate o administrador"},
+        {"ATIVO = 'NAO', BLOQUEADO = 'SIM'", 7, "errada", "Senha incorreta."},
+        {"ATIVO = 'SIM', BLOQUEADO = 'SIM'", 1, "Chefe#1", ""}, // the last active administrator
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.estado)).arg(c.usuario).toStdString());
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = 'SIM', BLOQUEADO = 'NAO'"));
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET %1 WHERE CODIGO = :P0").arg(QString::fromUtf8(c.estado)),
+                 {c.usuario});
+        const std::optional<QString> recusa = TReautenticacaoOperador::Recusa(banco(), c.usuario, QString::fromUtf8(c.senha));
+        EXPECT_EQ(recusa.value_or(QString()), QString::fromUtf8(c.recusa));
+        EXPECT_EQ(TReautenticacaoOperador::Confere(banco(), c.usuario, QString::fromUtf8(c.senha)), !recusa);
+    }
+    // With a second administrator in force, the first one's block holds.
+    criarUsuario(2, QStringLiteral("gerente"), QStringLiteral("x"), QStringLiteral("ADMIN"));
+    EXPECT_EQ(TReautenticacaoOperador::Recusa(banco(), 1, QStringLiteral("Chefe#1")).value_or(QString()),
+              QStringLiteral("Usuário bloqueado. Contate o administrador"));
+}
+
 } // namespace
 } // namespace tolv::test

@@ -98,8 +98,8 @@ TEST_F(FrmSangriaTest, SangriaPeloTecladoMostraOComprovante)
 }
 
 // A withdrawal follows the user's rights on "Operações de Caixa": without the view right its dialog
-// never shows, with it alone the withdrawal is refused when confirmed, with the right to include
-// it is saved.
+// never shows, with it alone the withdrawal is refused when confirmed, naming the right and the screen
+// the rights editor lists, with the right to include it is saved.
 TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
 {
     criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
@@ -112,7 +112,10 @@ TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
          "Retirada do Caixa|Você não tem permissão para acessar a tela \"Retirada do Caixa\".\nEla pede o "
          "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.",
          "0"},
-        {"PERMISSAO_VISUALIZAR = 'SIM'", true, "Retirada do Caixa|Você não tem permissão para incluir registros.", "0"},
+        {"PERMISSAO_VISUALIZAR = 'SIM'", true,
+         "Operações de Caixa|Você não tem permissão para fazer uma sangria na tela \"Operações de Caixa\".\nEssa ação "
+         "pede o direito \"Incluir\" da tela: peça-o a um administrador no Cadastro de Usuário.",
+         "0"},
         {"PERMISSAO_INCLUIR = 'SIM'", true, "Sucesso|Sangria realizada com sucesso!", "30"},
     };
     executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE ") + operacoes);

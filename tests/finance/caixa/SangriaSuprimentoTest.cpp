@@ -430,8 +430,10 @@ TEST_F(SangriaSuprimentoTest, OperadorCaixaESenha)
     EXPECT_EQ(s.CaixaDoOperador().value_or(0), 21);
     EXPECT_EQ(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("OUTRO"))).CaixaDoOperador().value_or(0), 20);
     EXPECT_FALSE(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("CAIXA09"))).CaixaDoOperador().has_value());
-    EXPECT_TRUE(s.ConfereSenha(" segredo "));
-    EXPECT_FALSE(s.ConfereSenha("errada"));
+    EXPECT_EQ(s.RecusaSenha(" segredo "), std::nullopt);
+    EXPECT_EQ(s.RecusaSenha("errada"), QStringLiteral("Senha incorreta."));
+    executar("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5");
+    EXPECT_EQ(s.RecusaSenha(" segredo "), QStringLiteral("Usuário bloqueado. Contate o administrador"));
 }
 
 } // namespace

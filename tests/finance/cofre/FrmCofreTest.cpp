@@ -5,9 +5,11 @@
 #include "finance/RegistroTelasFinanceiro.h"
 #include "finance/cofre/FrmAbreCofre.h"
 #include "finance/cofre/FrmCofre.h"
+#include "finance/cofre/Cofre.h"
 #include "finance/cofre/FrmMovimentacaoContas.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
+#include "support/ConferenciaLivros.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace tolv::test {
 namespace {
@@ -242,6 +247,63 @@ TEST_F(FrmCofreTest, ConfirmarMostraOErroEFicaAberto)
     });
     EXPECT_FALSE(frm.Executar());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM COFRE_MOVIMENTO"), "0");
+}
+
+// "Confirma a movimentação?" answered Sim after another terminal blocked the user while the question
+// stood: the movement is refused where it writes, in the user's words, the dialog stays open with
+// what was typed and nothing is written; the block lifted, the same confirmation moves the money.
+TEST_F(FrmCofreTest, TransferenciaRecusadaNaEscritaComODialogoAberto)
+{
+    const auto aberto = finance::TCofre(banco(), contexto()).Abrir(5, QStringLiteral("segredo"), core::Currency::parse("50"));
+    ASSERT_TRUE(aberto.Ok());
+    criarBanco(3, "0");
+    // Answers as the fixture's presenter; the next question runs `aoPerguntar` first.
+    struct Apresentador : ui::AutoPresenter
+    {
+        std::function<void()> aoPerguntar;
+        bool question(const QString& titulo, const QString& texto, ui::DefaultAnswer padrao) override
+        {
+            if (aoPerguntar)
+                std::exchange(aoPerguntar, {})();
+            return AutoPresenter::question(titulo, texto, padrao);
+        }
+    } apresentador;
+    const ui::ScopedPresenter ativo(apresentador);
+    const auto mostrou = [&](const QString& trecho) {
+        for (const auto& s : apresentador.shown())
+            if (s.text.contains(trecho) || s.labels.join(QLatin1Char('|')).contains(trecho))
+                return true;
+        return false;
+    };
+    const QStringList antes = linhas("SELECT CODIGO, SALDO FROM CONTA_CORRENTE") + linhas("SELECT CODIGO, SALDO_FINAL FROM COFRE")
+                              + linhas("SELECT CODIGO FROM COFRE_MOVIMENTO");
+
+    TfrmMovimentacaoContas frm;
+    frm.FTipoOrigem = TfrmMovimentacaoContas::TTipoOrigem::toCofre;
+    frm.FIdOrigem = aberto.Codigo;
+    apresentador.answerDialog([&](QDialog& d) {
+        auto& m = dynamic_cast<TfrmMovimentacaoContas&>(d);
+        m.edtValor->setText(QStringLiteral("30,00"));
+        m.edtDocumento->setText(QStringLiteral("DOC-1"));
+        apresentador.aoPerguntar = [this] { executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM' WHERE CODIGO = 5")); };
+        apresentador.answer(true); // "Confirma a movimentação?"
+        m.btnConfirmar->click();
+        EXPECT_TRUE(mostrou(QStringLiteral("O usuário Maria Caixa está bloqueado.")));
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_EQ(m.edtValor->text(), "30,00");
+        EXPECT_EQ(linhas("SELECT CODIGO, SALDO FROM CONTA_CORRENTE") + linhas("SELECT CODIGO, SALDO_FINAL FROM COFRE")
+                      + linhas("SELECT CODIGO FROM COFRE_MOVIMENTO"),
+                  antes);
+
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO' WHERE CODIGO = 5"));
+        apresentador.answer(true);
+        m.btnConfirmar->click();
+        EXPECT_TRUE(mostrou(QStringLiteral("Movimentação realizada com sucesso!")));
+        return QDialog::Accepted;
+    });
+    EXPECT_TRUE(frm.Executar());
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "30");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 // What a dialog over the safe's window wrote into the safe (one opened from the menu too) shows

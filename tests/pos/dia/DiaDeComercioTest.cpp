@@ -97,6 +97,14 @@ protected:
                                     "SELECT CAST(:P0 AS INTEGER), 1, IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM' "
                                     "FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'"),
                      {10 + i});
+            // And the money it moves by the rights of those screens, asked by each write: the shift's
+            // operations, the titles it settles and reverses, the safe's conference.
+            executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, "
+                                    "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) "
+                                    "SELECT CAST(:P0 AS INTEGER), 1, IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM' FROM "
+                                    "FORMULARIO WHERE "
+                                    "NOME_FORMULARIO IN ('fcFinCaixa', 'FrmContaPagar', 'FrmContaReceber', 'FrmCofre')"),
+                     {10 + i});
         }
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
         executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (1, '10063021', 'Arroz')"));
