@@ -46,6 +46,15 @@ inline void DigitarNaBaixa(QWidget& AJanela, const char* ANome, const QString& A
     QTest::keyClicks(edit, ATexto);
 }
 
+// Chooses customer ACliente on the receivables screen, as the user picks it in the list.
+inline void EscolherCliente(finance::TFrmContaReceber& AFrm, int ACliente)
+{
+    const int i = AFrm.cbPessoa->findData(ACliente);
+    ASSERT_GE(i, 0) << ACliente;
+    AFrm.cbPessoa->setCurrentIndex(i);
+    emit AFrm.cbPessoa->activated(i);
+}
+
 // Receives APago of receivable ATitulo (customer ACliente) into shift ACaixa by road ACaminho,
 // the rest left as a complementary title.
 inline void BaixarEmParte(CaminhoBaixa ACaminho, db::Database& ABanco, ui::AutoPresenter& APresenter, int ATitulo,
@@ -77,10 +86,8 @@ inline void BaixarEmParte(CaminhoBaixa ACaminho, db::Database& ABanco, ui::AutoP
     case CaminhoBaixa::TelaDoPDV: {
         finance::TFrmContaReceber frm;
         frm.show();
-        const int i = frm.cbPessoa->findData(ACliente);
-        ASSERT_GE(i, 0) << ACliente;
-        frm.cbPessoa->setCurrentIndex(i);
-        emit frm.cbPessoa->activated(i);
+        EscolherCliente(frm, ACliente);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_TRUE(frm.QryCarteira.locate(QStringLiteral("CODIGO"), ATitulo));
         int resultado = -1;
         APresenter.answerDialog([&](QDialog& d) {

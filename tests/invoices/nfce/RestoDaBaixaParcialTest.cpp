@@ -221,10 +221,8 @@ TEST_F(RestoDaBaixaParcialTest, TheHistoryListsAKeptTitleAndRefusesItsReversal)
 
     finance::TFrmContaReceber frm;
     frm.show();
-    const int i = frm.cbPessoa->findData(kCliente);
-    ASSERT_GE(i, 0);
-    frm.cbPessoa->setCurrentIndex(i);
-    emit frm.cbPessoa->activated(i);
+    test::EscolherCliente(frm, kCliente);
+    ASSERT_FALSE(HasFatalFailure());
     frm.btnHistorico->click();
     ASSERT_TRUE(frm.QryHistorico.locate(QStringLiteral("CODIGO"), titulo));
     EXPECT_EQ(frm.QryHistorico.value(QStringLiteral("QUITADO")).toString(), QStringLiteral("CENCELADO"));
