@@ -86,6 +86,11 @@
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
 // as paid back then; a refund a terminal owes of such a cancellation is marked handed back
 // (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
+// Step 105 makes the settlement and reversal of titles move the bank balance in exact decimals,
+// links the complementary titles recorded before without their document (a receivable's sale, a
+// payable's purchase and origin, by the chain of titles, at any depth), and settles those of sales
+// already cancelled as the cancellation would have: an open one cancelled, one received into the
+// bank cancelled with what it received and its credit taken back out on a new debit line.
 // Step 109 keeps, per product a purchase's posting priced, the prices it replaced and the ones it
 // left (COMPRAS_PRECOS_BAIXA), so the reversal gives the product back its earlier prices.
 //
@@ -206,6 +211,7 @@ const Passo Passos[] = {
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
+    {105, "PARCELA COMPLEMENTAR LIGADA À VENDA OU À COMPRA E SALDO BANCÁRIO DA BAIXA EM DECIMAIS EXATOS", Procedures},
     {109, "PREÇOS DO PRODUTO TROCADOS PELA BAIXA DA COMPRA", Linhas},
 };
 

@@ -168,9 +168,11 @@ QList<TComandoScript> TDivisorScript::DividirLinhaALinha(const QString& script)
 
 QList<TComandoScript> TDivisorScript::DividirFDScript(const QString& script)
 {
+    // A procedure script may go on to an EXECUTE BLOCK that puts the books in its new shape.
     return DividirPorLinhas(script, [](const QString& maiuscula) {
         return maiuscula.contains(QLatin1String("CREATE PROCEDURE"))
-            || maiuscula.contains(QLatin1String("CREATE OR ALTER PROCEDURE"));
+            || maiuscula.contains(QLatin1String("CREATE OR ALTER PROCEDURE"))
+            || maiuscula.contains(QLatin1String("EXECUTE BLOCK"));
     });
 }
 

@@ -6,8 +6,8 @@
 //  - teLinhaALinha: statements gathered line by line; a statement runs when its last line ends
 //    with ";". "CREATE TRIGGER" and "EXECUTE BLOCK" open a block that runs whole when its closing
 //    "END;" line is reached, whatever ";" lines it holds. "COMMIT;" is never run.
-//  - teFDScript: the same gathering, with "CREATE PROCEDURE" / "CREATE OR ALTER PROCEDURE"
-//    opening the block; for procedure scripts.
+//  - teFDScript: the same gathering, with "CREATE PROCEDURE" / "CREATE OR ALTER PROCEDURE" and
+//    "EXECUTE BLOCK" opening the block; for procedure scripts.
 //  - teScriptMemo3: long data scripts; the lines of a statement are joined with one blank and a
 //    statement ends at a line ending with ";". A last statement without its ";" is refused.
 // In every mode empty lines and lines beginning with "--" are skipped, and the closing "END;" of

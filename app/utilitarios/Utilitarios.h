@@ -397,25 +397,31 @@ public:
                                         int aEmpresa = 0);
     // Partial settlement of a receivable: wAcao "D" deletes the company's complementary title
     // (document nDocumento + "-(P)" of that date, customer and seller, a customer or seller of 0 or
-    // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor. aIDVenda,
-    // when above 0, is the sale that billed the parent title: the remainder is the sale's too, so a
-    // cancellation of its document leaves nothing of it owed.
+    // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor. The
+    // remainder is the sale's of the title it continues (IDVENDA), read here from the books in
+    // ATransacao, so a cancellation of the sale's document leaves nothing of it owed, whoever
+    // called: the title aTituloOrigem of the company, or, when 0, the title of that date and
+    // customer whose document is nDocumento.
     static void pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor, const QDate& nData,
                                            const QDate& nVencimento, const QString& nNotafiscal,
                                            const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
                                            int nforma_pagto, const QString& wAcao, int nIdPlanoConta = 0,
-                                           int aIDVenda = 0);
+                                           int aTituloOrigem = 0);
     // The same for a payable; document and history stored as passed. nIdPlanoConta, when above 0,
     // is the parent's chart account (ID_PLANO_CONTA), so the rest paid later reaches the same
-    // income-statement line as the part paid first.
+    // income-statement line as the part paid first. The remainder takes the purchase and origin
+    // (IDCOMPRA, ORIGEM) of the title it continues, read as the receivable's sale is (the parent's
+    // document is nDocumento without its "-[P]").
     static void pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfornecedor, const QDate& nData,
                                          const QDate& nVencimento, const QString& nNotafiscal, const QString& nDocumento,
                                          double nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                         const QString& shitorico, const QString& wAcao, int nIdPlanoConta = 0);
+                                         const QString& shitorico, const QString& wAcao, int nIdPlanoConta = 0,
+                                         int aTituloOrigem = 0);
     // Marks the sale's receivables that are not cancelled yet QUITADO "CENCELADO", MOTIVO_BAIXA
     // 999, balance 0, with a note of the cancellation (NotaParcelaCancelada); one that received
     // something keeps what it received and its payment date on record, the others are dated today;
-    // ASoPagas: only those that received something. Reported as "CancelarParcelas".
+    // one received into a shift also names the give-back (" | RECEBIDO R$ <pago> NO CAIXA, DEVOLVIDO
+    // PELO CAIXA"); ASoPagas: only those that received something. Reported as "CancelarParcelas".
     static void CencelaParcela(db::Transaction& ATransacao, int AIdVenda, bool ASoPagas = false);
     // The note a receivable cancelled with its sale gets: " - CANCELADO VENDA ID:<sale> EM <now>".
     static QString NotaParcelaCancelada(int AIdVenda);

@@ -61,6 +61,42 @@ private:
     QList<QPair<QString, QVariant>> valores_;
 };
 
+// What a partial settlement's remainder continues of its title, read from the books in the
+// transaction that writes it, whoever asked: the columns AColunas of title AOrigem of the company,
+// or, without it (0), of the title of the remainder's chain (same date and person, document
+// ADocumentoPai). Empty when there is none.
+QList<QPair<QString, QVariant>> continuacaoDoTitulo(db::Transaction& ATransacao, const QString& ATabela,
+                                                    const QStringList& AColunas, int AOrigem,
+                                                    const QString& AColunaPessoa, int APessoa, const QDate& AData,
+                                                    const QString& ADocumentoPai)
+{
+    const QString filtro =
+        AOrigem > 0 ? QStringLiteral("CODIGO = :ORIGEM")
+                    : QStringLiteral("DATA = :DATA AND DOCUMENTO = :DOCUMENTO AND %1")
+                          .arg(APessoa > 0 ? AColunaPessoa + QStringLiteral(" = :PESSOA")
+                                           : AColunaPessoa + QStringLiteral(" IS NULL"));
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE EMPRESA = :EMPRESA AND %3 ORDER BY CODIGO")
+                    .arg(AColunas.join(QStringLiteral(", ")), ATabela, filtro));
+    q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+    if (AOrigem > 0) {
+        q.setInt(QStringLiteral("ORIGEM"), AOrigem);
+    } else {
+        q.setDate(QStringLiteral("DATA"), AData);
+        q.setString(QStringLiteral("DOCUMENTO"), ADocumentoPai);
+        if (APessoa > 0)
+            q.setInt(QStringLiteral("PESSOA"), APessoa);
+    }
+    q.open();
+    QList<QPair<QString, QVariant>> valores;
+    if (q.eof())
+        return valores;
+    for (int i = 0; i < AColunas.size(); ++i)
+        if (!q.field(i).isNull())
+            valores.append({AColunas.at(i), q.field(i).asVariant()});
+    return valores;
+}
+
 // Now to the second, as the screens write times.
 QTime agora()
 {
@@ -428,7 +464,7 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
                                               const QDate& nData, const QDate& nVencimento,
                                               const QString& nNotafiscal, const QString& nDocumento, double nNovoValor,
                                               const QString& nPlanoConta, int nforma_pagto, const QString& wAcao,
-                                              int nIdPlanoConta, int aIDVenda)
+                                              int nIdPlanoConta, int aTituloOrigem)
 {
     relancarEmErro(QStringLiteral("pContasReceberBaixaParcial"), [&] {
         const QString documento = nDocumento + QStringLiteral("-(P)");
@@ -467,8 +503,11 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
         titulo.valor(QStringLiteral("HISTORICO"), QStringLiteral("(PARCELA COMPLEMENTAR) ") + nDocumento);
         if (nIdPlanoConta > 0)
             titulo.valor(QStringLiteral("ID_PLANO_CONTA"), nIdPlanoConta);
-        if (aIDVenda > 0)
-            titulo.valor(QStringLiteral("IDVENDA"), aIDVenda);
+        // The sale of the title it continues: cancelled with that sale on every road.
+        for (const auto& [coluna, v] :
+             continuacaoDoTitulo(ATransacao, QStringLiteral("FIN_CTARECEBER"), {QStringLiteral("IDVENDA")},
+                                 aTituloOrigem, QStringLiteral("CLIENTE"), ncliente, nData, nDocumento))
+            titulo.valor(coluna, v);
         titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
         titulo.executar(ATransacao);
     });
@@ -478,7 +517,7 @@ void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfo
                                             const QDate& nVencimento, const QString& nNotafiscal,
                                             const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
                                             int nforma_pagto, const QString& shitorico, const QString& wAcao,
-                                            int nIdPlanoConta)
+                                            int nIdPlanoConta, int aTituloOrigem)
 {
     relancarEmErro(QStringLiteral("pContasPagarBaixaParcial"), [&] {
         if (wAcao == QLatin1String("D")) {
@@ -505,6 +544,14 @@ void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfo
         titulo.valor(QStringLiteral("HISTORICO"), shitorico);
         if (nIdPlanoConta > 0)
             titulo.valor(QStringLiteral("ID_PLANO_CONTA"), nIdPlanoConta);
+        // The purchase of the title it continues, and its origin (duplicate or freight): the
+        // purchase's screens, its open sum and the question before paying a cancelled note see it.
+        const QString sufixo = QStringLiteral("-[P]");
+        for (const auto& [coluna, v] : continuacaoDoTitulo(
+                 ATransacao, QStringLiteral("FIN_CTAPAGAR"), {QStringLiteral("IDCOMPRA"), QStringLiteral("ORIGEM")},
+                 aTituloOrigem, QStringLiteral("FORNECEDOR"), nfornecedor, nData,
+                 nDocumento.endsWith(sufixo) ? nDocumento.chopped(sufixo.size()) : nDocumento))
+            titulo.valor(coluna, v);
         titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
         titulo.executar(ATransacao);
     });
@@ -521,32 +568,46 @@ void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda, boo
     relancarEmErro(QStringLiteral("CancelarParcelas"), [&] {
         // An instalment received into a bank account keeps its payment on record until its money
         // is taken back out of the account (DesfazerRecebidoDepoisDaVenda).
-        static const QString abertas =
-            QStringLiteral("WHERE IDVENDA = :IDVENDA AND (MOTIVO_BAIXA IS NULL OR MOTIVO_BAIXA <> 999) "
-                           "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')");
+        struct Parcela
+        {
+            int Codigo = 0;
+            Currency Pago;
+            bool NoCaixa = false;
+        };
+        QList<Parcela> parcelas;
         {
             db::Query q(ATransacao.database(), ATransacao,
-                        QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FIN_CTARECEBER ") + abertas
-                            + (ASoPagas ? QStringLiteral(" AND COALESCE(VALOR_PAGO, 0) > 0") : QString()));
+                        QStringLiteral("SELECT CODIGO, COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM FIN_CTARECEBER "
+                                       "WHERE IDVENDA = :IDVENDA AND (MOTIVO_BAIXA IS NULL OR MOTIVO_BAIXA <> 999) "
+                                       "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')%1 ORDER BY CODIGO")
+                            .arg(ASoPagas ? QStringLiteral(" AND COALESCE(VALOR_PAGO, 0) > 0") : QString()));
             q.setInt(QStringLiteral("IDVENDA"), AIdVenda);
-            q.open();
-            if (q.field(0).asInt64() == 0)
-                return;
+            for (q.open(); !q.eof(); q.next()) {
+                const Currency pago = q.field(1).asCurrency().rounded(2);
+                parcelas.append({q.field(0).asInt(), pago,
+                                 pago > Currency() && q.field(2).asString().trimmed() == QLatin1String("CAIXA")});
+            }
         }
         // A title paid in part or whole keeps what it received and when, on record: the cancellation
-        // ends what it still owed, not the payment the customer made.
-        db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = :QUITADO, DATA_PAGTO = IIF(COALESCE(VALOR_PAGO, 0) "
+        // ends what it still owed, not the payment the customer made. One received into a shift
+        // names where its money went, as one received into the bank does: the sale's cancellation
+        // gives the shift's lines of the sale back (the drawer's own give-back).
+        const QString nota = NotaParcelaCancelada(AIdVenda);
+        db::Query u(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', DATA_PAGTO = IIF(COALESCE(VALOR_PAGO, 0) "
                                    "> 0 AND DATA_PAGTO IS NOT NULL, DATA_PAGTO, :DATA_CANCELAMENTO), "
                                    "VALOR_PAGO = COALESCE(VALOR_PAGO, 0), VALOR_SALDO = 0, MOTIVO_BAIXA = 999, "
-                                   "OBSERVACAO = COALESCE(OBSERVACAO, '') || CAST(:NOTA AS VARCHAR(200)) ")
-                        + abertas + (ASoPagas ? QStringLiteral(" AND COALESCE(VALOR_PAGO, 0) > 0") : QString()));
-        const QString nota = NotaParcelaCancelada(AIdVenda);
-        q.setString(QStringLiteral("QUITADO"), QStringLiteral("CENCELADO"));
-        q.setDate(QStringLiteral("DATA_CANCELAMENTO"), QDate::currentDate());
-        q.setString(QStringLiteral("NOTA"), nota);
-        q.setInt(QStringLiteral("IDVENDA"), AIdVenda);
-        q.execute();
+                                   "OBSERVACAO = COALESCE(OBSERVACAO, '') || CAST(:NOTA AS VARCHAR(300)) "
+                                   "WHERE CODIGO = :CODIGO"));
+        for (const Parcela& p : parcelas) {
+            u.setDate(QStringLiteral("DATA_CANCELAMENTO"), QDate::currentDate());
+            u.setString(QStringLiteral("NOTA"),
+                        p.NoCaixa ? nota + QStringLiteral(" | RECEBIDO R$ %1 NO CAIXA, DEVOLVIDO PELO CAIXA")
+                                               .arg(p.Pago.formatBR(2))
+                                  : nota);
+            u.setInt(QStringLiteral("CODIGO"), p.Codigo);
+            u.execute();
+        }
     });
 }
 

@@ -261,10 +261,13 @@ void TBaixaCartao::Estornar(int ACodigo) const
             if (s.eof())
                 throw TRecusaCartao(QStringLiteral("Conta corrente não encontrada!"));
             const Currency saldo = s.field(0).isNull() ? Currency() : s.field(0).asCurrency();
-            if (saldo - p.Liquido < Currency())
-                throw TRecusaCartao(QStringLiteral("Saldo insuficiente na conta corrente!"));
-            Debitar(t, FContexto, p.Conta, credito > Currency() ? credito : p.Liquido, p.Documento,
-                    HistoricoBaixa(p.Documento));
+            const Currency debito = credito > Currency() ? credito : p.Liquido;
+            if (saldo - debito < Currency())
+                throw TRecusaCartao(QStringLiteral("Saldo insuficiente na conta corrente: o estorno da parcela %1 tira R$ %2 "
+                                                   "da conta %3, que tem R$ %4. Nada foi estornado.")
+                                        .arg(p.Documento.trimmed(), debito.formatBR(2), QString::number(p.Conta),
+                                             saldo.rounded(2).formatBR(2)));
+            Debitar(t, FContexto, p.Conta, debito, p.Documento, HistoricoBaixa(p.Documento));
         }
         return 0;
     });

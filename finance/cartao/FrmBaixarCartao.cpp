@@ -176,7 +176,8 @@ void TFrmBaixarCartao::btnEstornarClick()
     try {
         FServico.Estornar(FParcela.Codigo);
     } catch (const TRecusaCartao& e) {
-        TSistemaMensagens::Informar(e.message(), QStringLiteral("Erro ao estornar documento"));
+        // A refusal (no balance to take the credit back, a row no longer settled) is said as it is.
+        TSistemaMensagens::Avisar(e.message());
         return;
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("Estornar"), TSistemaMensagens::TextoDoErro(e));

@@ -102,7 +102,7 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
     return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
         TTituloBaixa titulo;
         db::Query q(FBanco, t,
-                    QStringLiteral("SELECT CODIGO, %1 AS PESSOA, %2 AS VENDEDOR, %4 AS VENDA, DATA, DOCUMENTO, NOTAFISCAL, "
+                    QStringLiteral("SELECT CODIGO, %1 AS PESSOA, %2 AS VENDEDOR, DATA, DOCUMENTO, NOTAFISCAL, "
                                    "PLANO_CONTAS, FORMA_PAGTO, QUITADO, VALOR, DESCONTO, DESCONTOVALOR, "
                                    "DESPESAS_JUROS, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_CARTORIO, "
                                    "DESPESAS_BOLETO, DESPESAS_TOTAL, VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, "
@@ -111,9 +111,7 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
                         .arg(colunaPessoa(FTipo),
                              FTipo == TTipoTitulo::Pagar ? QStringLiteral("CAST(NULL AS INTEGER)")
                                                          : QStringLiteral("VENDEDOR"),
-                             tabela(FTipo),
-                             FTipo == TTipoTitulo::Pagar ? QStringLiteral("CAST(NULL AS INTEGER)")
-                                                         : QStringLiteral("IDVENDA")));
+                             tabela(FTipo)));
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         q.open();
@@ -123,7 +121,6 @@ TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
         titulo.Codigo = f("CODIGO").asInt();
         titulo.Pessoa = f("PESSOA").asInt();
         titulo.Vendedor = f("VENDEDOR").asInt();
-        titulo.Venda = f("VENDA").asInt();
         titulo.Data = f("DATA").asDate();
         titulo.Documento = f("DOCUMENTO").asString();
         titulo.NotaFiscal = f("NOTAFISCAL").asString();
@@ -269,12 +266,12 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
                 t, titulo.Pessoa, titulo.Data, vencimento, titulo.NotaFiscal,
                 titulo.Documento + SufixoComplementar(), resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
                 QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"),
-                titulo.IdPlanoConta);
+                titulo.IdPlanoConta, titulo.Codigo);
         else
             app::TUtilitarios::pContasReceberBaixaParcial(t, titulo.Pessoa, titulo.Vendedor, titulo.Data,
                                                           vencimento, titulo.NotaFiscal, titulo.Documento,
                                                           resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                                                          QStringLiteral("I"), titulo.IdPlanoConta, titulo.Venda);
+                                                          QStringLiteral("I"), titulo.IdPlanoConta, titulo.Codigo);
     });
     resultado.Concluida = true;
     return resultado;
@@ -287,6 +284,10 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     const bool pagar = FTipo == TTipoTitulo::Pagar;
     if (!pagar && ATitulo.Codigo <= 0)
         throw TRecusaBaixa(QStringLiteral("Primeiro você deve localize um documento"));
+    // A title kept with its cancelled sale: what it received went back with the cancellation.
+    if (!pagar && ATitulo.Quitado.trimmed() == QLatin1String("CENCELADO"))
+        throw TRecusaBaixa(QStringLiteral("Este título foi cancelado com a sua venda: o que ele recebeu foi devolvido no "
+                                          "cancelamento e não há baixa a estornar."));
     const QString dinheiro = app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
         return TextoDinheiroDoEstorno(t, ATitulo.Codigo, ACaixaId);
     });

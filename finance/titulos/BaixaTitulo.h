@@ -21,7 +21,8 @@
 // once (CalcularEncargos, the amount paid by Currency::rounded) before the checks and the writes,
 // so the title, the shift's line and the bank's line hold what the dialog shows; a negative amount
 // paid, a title of 0 or less and a payment date after today are refused in words. The
-// complementary title keeps its parent's chart account.
+// complementary title keeps its parent's chart account, and takes its sale or purchase from the
+// parent's row as the write reads it (never from what the screen holds).
 //
 // A payable of a purchase whose supplier's NF-e SEFAZ reports cancelled (or cannot be asked about)
 // is paid only after a question (TCompraDoTitulo), asked after the checks and before the others.
@@ -72,7 +73,6 @@ struct TTituloBaixa
     QString BancoCaixa;
     int ContaCredito = 0;
     int IdPlanoConta = 0; // 0: none
-    int Venda = 0;        // receivables: the sale that billed it (IDVENDA), 0: none
     QString Historico;
     QString Observacao;
 };

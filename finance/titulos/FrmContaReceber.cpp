@@ -46,8 +46,10 @@ TFrmContaReceber::TFrmContaReceber(QWidget* AOwner)
                                       "WHERE R.QUITADO = 'NAO' AND R.EMPRESA = :EMPRESA AND (:IDCLIENTE = 0 OR "
                                       "R.CLIENTE = :IDCLIENTE) AND R.ESPECIE <> 'CARTAO' ORDER BY R.CODIGO")
                            .arg(notaDoTitulo));
+    // The history: the settled titles and those kept with their cancelled sale for what they received.
     QryHistorico.setSql(QStringLiteral("SELECT R.*, %1 FROM FIN_CTARECEBER R LEFT JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
-                                       "WHERE R.QUITADO = 'SIM' AND R.EMPRESA = :EMPRESA AND R.CLIENTE = :IDCLIENTE "
+                                       "WHERE (R.QUITADO = 'SIM' OR (R.QUITADO = 'CENCELADO' AND COALESCE(R.VALOR_PAGO, 0) "
+                                       "> 0)) AND R.EMPRESA = :EMPRESA AND R.CLIENTE = :IDCLIENTE "
                                        "ORDER BY R.DATA_PAGTO DESC")
                             .arg(notaDoTitulo));
     QryProdutos.setSql(

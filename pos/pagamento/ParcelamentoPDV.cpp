@@ -9,6 +9,7 @@
 #include "app/parcelas/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "pos/modulo/ModuloPDV.h"
 
 #include <QDateTime>
@@ -125,6 +126,7 @@ Currency gravarParcelas(db::Query& q, int aIDVenda, const TVendaParcelas& aVenda
                         const std::function<void(const app::TParcelaPlano&)>& aProprios)
 {
     const QDateTime agora = QDateTime::currentDateTime();
+    const QString historico = TParcelamentoPDV::Historico(q.transaction(), aIDVenda);
     const app::TPartesItens partes = partesDoPlano(aForma, aValor, aPlano);
     Currency total;
     for (qsizetype i = 0; i < aPlano.Parcelas.size(); ++i) {
@@ -142,7 +144,7 @@ Currency gravarParcelas(db::Query& q, int aIDVenda, const TVendaParcelas& aVenda
         q.setInt(QStringLiteral("VENDEDOR"), aVenda.Vendedor);
         q.setInt(QStringLiteral("CLIENTE"), aVenda.Cliente);
         q.setDate(QStringLiteral("DATA"), aVenda.Emissao);
-        q.setString(QStringLiteral("HISTORICO"), TParcelamentoPDV::Historico(aIDVenda));
+        q.setString(QStringLiteral("HISTORICO"), historico);
         aProprios(p);
         q.execute();
         total += p.Valor;
@@ -181,9 +183,21 @@ QString TTotaisCheque::Texto() const
            Valor.formatBR(2);
 }
 
+QString TParcelamentoPDV::Historico(db::Transaction& aTransacao, int aIDVenda)
+{
+    // A sale the checkout made without a fiscal document ('PDV') is the checkout's, not an NFC-e's.
+    db::Query q(aTransacao.database(), aTransacao, QStringLiteral("SELECT TIPO_NF FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    q.open();
+    const bool naoFiscal = !q.eof() && q.field(0).asString().trimmed() == QLatin1String("PDV");
+    return QStringLiteral("ORIGEM: %1 | CÓDIGO DA VENDA: %2")
+        .arg(naoFiscal ? QStringLiteral("PDV") : QStringLiteral("NFC-e"))
+        .arg(aIDVenda);
+}
+
 QString TParcelamentoPDV::Historico(int aIDVenda)
 {
-    return QStringLiteral("ORIGEM: NFC-e | CÓDIGO DA VENDA: ") + QString::number(aIDVenda);
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) { return Historico(t, aIDVenda); });
 }
 
 TVendaParcelas TParcelamentoPDV::LerVenda(int aIDVenda)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tolv::db { class Transaction; }
+
 namespace tolv::pos {
 
 // The sale columns the instalments copy.
@@ -64,7 +66,9 @@ public:
     static inline const QString EspecieCredito = QStringLiteral("CARTAO CREDITO");
     static inline const QString EspecieCrediario = QStringLiteral("CREDITOLOJA");
     static inline const QString EspecieCheque = QStringLiteral("CHEQUE");
-    // "ORIGEM: NFC-e | CÓDIGO DA VENDA: <sale>"
+    // "ORIGEM: NFC-e | CÓDIGO DA VENDA: <sale>", "ORIGEM: PDV | ..." for a sale without a fiscal
+    // document (TIPO_NF 'PDV'), read in aTransacao (or a read of its own).
+    static QString Historico(db::Transaction& aTransacao, int aIDVenda);
     static QString Historico(int aIDVenda);
 
     static TVendaParcelas LerVenda(int aIDVenda);

@@ -81,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                "R = CASE WHEN A > 0 THEN 1 ELSE 0\nEND;\nSUSPEND;\nEND",
                true},
               {"GRANT EXECUTE ON PROCEDURE P\nTO SYSDBA", false}}},
+        Caso{"fdscript_procedimento_e_execute_block", TTipoExecucao::teFDScript,
+             "CREATE OR ALTER PROCEDURE P AS\nBEGIN\n  EXIT;\nEND;\nEXECUTE BLOCK AS\nDECLARE VARIABLE N INTEGER = 1;\n"
+             "BEGIN\n  WHILE (N > 0) DO\n  BEGIN\n    UPDATE T SET A = 1 WHERE A IS NULL ROWS 1;\n    N = ROW_COUNT;\n  END\n"
+             "END;\nUPDATE T SET B = 2;\n",
+             {{"CREATE OR ALTER PROCEDURE P AS\nBEGIN\nEXIT;\nEND", true},
+              {"EXECUTE BLOCK AS\nDECLARE VARIABLE N INTEGER = 1;\nBEGIN\nWHILE (N > 0) DO\nBEGIN\n"
+               "UPDATE T SET A = 1 WHERE A IS NULL ROWS 1;\nN = ROW_COUNT;\nEND\nEND",
+               true},
+              {"UPDATE T SET B = 2", false}}},
         Caso{"memo_linhas_unidas_com_espaco", TTipoExecucao::teScriptMemo3,
              "-- dados\nINSERT INTO T (A,\n   B) VALUES (1,\n 'x');\nCOMMIT;\nINSERT INTO T (A, B) VALUES (2, 'y');\n",
              {{"INSERT INTO T (A, B) VALUES (1, 'x')", false}, {"INSERT INTO T (A, B) VALUES (2, 'y')", false}}}));

@@ -256,6 +256,36 @@ TEST_F(UtilitariosFinanceiroTest, PartialSettlementAndItsUndoLeaveTheTitlesAsBef
     EXPECT_EQ(ler(pagar), antesPagar);
 }
 
+// A remainder continues its title's document, read from the books whoever writes it: the title
+// named by its code, or, without one, the title of the remainder's chain (same company, date and
+// person, the document it continues); another company's title of the same chain lends nothing.
+TEST_F(UtilitariosFinanceiroTest, ARemainderTakesItsTitlesSaleOrPurchase)
+{
+    const QDate data(2024, 5, 10);
+    gravar("INSERT INTO VENDAS (CODIGO, EMPRESA) VALUES (900, 1)");
+    gravar("INSERT INTO VENDAS (CODIGO, EMPRESA) VALUES (901, 2)");
+    gravar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, IDVENDA, VALOR) VALUES "
+           "(50, 1, 7, '2024-05-10', '900/1', 900, 100)");
+    gravar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, IDVENDA, VALOR) VALUES "
+           "(51, 2, 7, '2024-05-10', '901/1', 901, 100)");
+    gravar("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, NOTAFISCAL) VALUES (40, 1, 3, '88')");
+    gravar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, IDCOMPRA, ORIGEM, VALOR) VALUES "
+           "(60, 1, 3, '2024-05-10', 'NF88', 40, 'FRETE', 100)");
+
+    TUtilitarios::pContasReceberBaixaParcial(tr(), 7, 0, data, data, "", "900/1", 40, "", 1, "I", 0, 50);
+    TUtilitarios::pContasReceberBaixaParcial(tr(), 7, 0, data, data, "", "900/1-(P)", 10, "", 1, "I"); // by its chain
+    TUtilitarios::pContasReceberBaixaParcial(tr(), 7, 0, data, data, "", "901/1", 40, "", 1, "I"); // another company's
+    EXPECT_EQ(ler("SELECT DOCUMENTO, COALESCE(IDVENDA, 0) FROM FIN_CTARECEBER WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO"),
+              QStringList({"900/1-(P)|900", "900/1-(P)-(P)|900", "901/1-(P)|0"}));
+
+    TUtilitarios::pContasPagarBaixaParcial(tr(), 3, data, data, "88", "NF88-[P]", 60, "", 1, "", "I", 0, 60);
+    TUtilitarios::pContasPagarBaixaParcial(tr(), 3, data, data, "88", "NF88-[P]-[P]", 20, "", 1, "", "I");
+    TUtilitarios::pContasPagarBaixaParcial(tr(), 4, data, data, "88", "NF88-[P]", 60, "", 1, "", "I"); // another supplier's
+    EXPECT_EQ(ler("SELECT DOCUMENTO, FORNECEDOR, COALESCE(IDCOMPRA, 0), COALESCE(ORIGEM, '-') FROM FIN_CTAPAGAR "
+                  "WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO"),
+              QStringList({"NF88-[P]|3|40|FRETE", "NF88-[P]-[P]|3|40|FRETE", "NF88-[P]|4|0|-"}));
+}
+
 TEST_F(UtilitariosFinanceiroTest, SalesReceivablesAreCancelledOnce)
 {
     for (const char* linha : {"(1, 1, 900, 'CREDITOLOJA', 50, NULL, 'Primeira')", "(2, 1, 900, 'CHEQUE', 30, NULL, NULL)",

@@ -137,7 +137,9 @@ TEST_F(BaixaCartaoTest, TituloDoMesmoDocumentoNaoBloqueiaNemEApagado)
 
     // Reversed when the balance allows it, else refused with nothing changed.
     executar("UPDATE CONTA_CORRENTE SET SALDO = 50 WHERE CODIGO = 3");
-    EXPECT_EQ(recusa([&] { servico().Estornar(1); }), "Saldo insuficiente na conta corrente!");
+    EXPECT_EQ(recusa([&] { servico().Estornar(1); }),
+              "Saldo insuficiente na conta corrente: o estorno da parcela 123/001 tira R$ 97,50 da conta 3, que tem "
+              "R$ 50,00. Nada foi estornado.");
     EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CARTAO"), "SIM");
     EXPECT_EQ(movimentos().size(), 2);
     EXPECT_EQ(saldo(), "50");

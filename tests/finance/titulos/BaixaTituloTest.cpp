@@ -924,5 +924,56 @@ TEST_F(BaixaTituloTest, TituloDeCompraComNFeCanceladaSoEPagoDepoisDeUmaPergunta)
     }
 }
 
+// The settlement procedures move the bank balance in exact decimals: received and paid amounts of
+// every kind of cents, over balances that floating point cannot hold, leave the account's balance
+// and each line's balances at the exact sum of the lines, and the reversals bring it back.
+TEST_F(BaixaTituloTest, OSaldoDoBancoAndaEmDecimaisExatos)
+{
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 100, 0)");
+    executar("UPDATE CONTA_CORRENTE SET SALDOINICIAL = 0.1, SALDO = 0.1 WHERE CODIGO = 3");
+    const char* valores[] = {"0.2", "0.7", "1.1", "2.3", "19.99", "0.01", "1234.57", "99.95", "33.33", "0.3", "12.34"};
+    Currency esperado = c("0.1");
+    int codigo = 100;
+    const auto saldoExato = [&](const char* onde) {
+        EXPECT_EQ(valor("SELECT IIF(SALDO = CAST(:P0 AS NUMERIC(18,2)), 'exato', CAST(SALDO AS VARCHAR(40))) FROM "
+                        "CONTA_CORRENTE WHERE CODIGO = 3",
+                        {esperado.formatXml(2)}),
+                  "exato")
+            << onde << " " << esperado.formatXml(2).toStdString();
+        EXPECT_EQ(valor("SELECT FIRST 1 IIF(SALDO_ATUAL = CAST(:P0 AS NUMERIC(18,2)), 'exato', CAST(SALDO_ATUAL AS "
+                        "VARCHAR(40))) FROM CONTA_CORRENTE_MOVIMENTO WHERE CTA_CORRENTE = 3 ORDER BY CODIGO DESC",
+                        {esperado.formatXml(2)}),
+                  "exato")
+            << onde;
+    };
+    for (const char* v : valores) {
+        for (const bool ehPagar : {false, true}) {
+            ++codigo;
+            executar(QString("INSERT INTO %1 (CODIGO, EMPRESA, %2, DATA, VENCIMENTO, DOCUMENTO, VALOR) VALUES (:P0, 1, "
+                             "%3, '2026-12-01', '2026-12-31', :P1, :P2)")
+                         .arg(ehPagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER", ehPagar ? "FORNECEDOR" : "CLIENTE",
+                              ehPagar ? "3" : "5"),
+                     {codigo, QStringLiteral("EXATO-%1").arg(codigo), QString::fromLatin1(v)});
+            const TBaixaTitulo s = ehPagar ? pagar() : receber();
+            TTituloBaixa t = emBaixa(s, codigo, v);
+            t.BancoCaixa = QStringLiteral("BANCO");
+            t.ContaCredito = 3;
+            ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true)).Concluida) << v;
+            esperado = ehPagar ? esperado - c(v) : esperado + c(v);
+            saldoExato("baixa");
+        }
+    }
+    // The payments reversed, each giving back exactly what it took.
+    const TBaixaTitulo s = pagar();
+    for (int estornado = 102; estornado <= codigo; estornado += 2) {
+        const TTituloBaixa t = s.Ler(estornado);
+        ASSERT_TRUE(s.Estornar(t, 1, {}, responder(true)).Concluida);
+        esperado = esperado + t.Valores.ValorPago;
+        saldoExato("estorno");
+    }
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 } // namespace
 } // namespace tolv::test

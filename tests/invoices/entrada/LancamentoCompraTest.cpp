@@ -6,6 +6,8 @@
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/LancamentoCompra.h"
 #include "invoices/entrada/SituacaoCompra.h"
+#include "finance/caixa/ContextoCaixa.h"
+#include "finance/titulos/BaixaTitulo.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -713,6 +715,81 @@ TEST_F(LancamentoCompraTest, ExcluirRecusaTituloPagoECompraBaixadaEApagaTudoDaOu
     executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'NAO' WHERE CODIGO = :P0"), {compra});
     EXPECT_EQ(lancamento->Excluir(compra), TResultadoExclusaoCompra::Excluida);
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+}
+
+// A duplicate of a posted purchase paid in part leaves its rest "-[P]" as the purchase's title, of
+// the same origin: the purchase's reversal keeps it with the purchase (reversing the payment takes
+// the rest away, and the purchase then goes with all its titles); the supplier's cancellation
+// counts it in what the purchase still has open and asks before it is paid.
+TEST_F(LancamentoCompraTest, ORestoDeUmaDuplicataPagaEmParteEDaCompra)
+{
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDOINICIAL, SALDO) VALUES (4, 1, 1000, 1000)"));
+    const QString chave = QStringLiteral("41250622333444000181550020000012341000012342");
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    for (const bool peloFornecedor : {false, true}) {
+        SCOPED_TRACE(peloFornecedor ? "cancelada pelo fornecedor" : "estornada");
+        const int compra = importar(kNotaFrete);
+        produto(10 + int(peloFornecedor), QStringLiteral("BEZERRO"));
+        vincular(compra, QStringLiteral("BZ-01"), 10 + int(peloFornecedor));
+        vincular(compra, QStringLiteral("RC-20"), 10 + int(peloFornecedor));
+        ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+        ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+        const int titulo = valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 AND "
+                                                "ORIGEM = 'COMPRA' ORDER BY CODIGO"),
+                                 {compra})
+                               .toInt();
+        const finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Pagar, finance::TContextoCaixa::DaSessao());
+        finance::TTituloBaixa t = baixa.Ler(titulo);
+        t.DataPagto = QDate::currentDate();
+        t.Valores.ValorPago = core::Currency(125);
+        t.BancoCaixa = QStringLiteral("BANCO");
+        t.ContaCredito = 4;
+        ASSERT_TRUE(baixa.Baixar(t, finance::TDestinoBaixa::Banco, 0, {}, [](const QString&) { return true; }).Complementar);
+        const QString documento = t.Documento + QStringLiteral("-[P]");
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COALESCE(IDCOMPRA, 0), ORIGEM, VALOR, QUITADO FROM FIN_CTAPAGAR WHERE "
+                                        "DOCUMENTO = :P0"),
+                         {documento}),
+                  QStringList{QStringLiteral("%1|COMPRA|40|NAO").arg(compra)});
+
+        if (!peloFornecedor) {
+            ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 AND DOCUMENTO = :P1"),
+                            {compra, documento}),
+                      QStringLiteral("1"));
+            // The payment reversed takes its rest with it; the purchase then goes with every title.
+            ASSERT_TRUE(baixa.Estornar(baixa.Ler(titulo), 0, {}, [](const QString&) { return true; }).Concluida);
+            EXPECT_EQ(lancamento->Excluir(compra), TResultadoExclusaoCompra::Excluida);
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), QStringLiteral("0"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4")), QStringLiteral("1000"));
+            continue;
+        }
+        invoices::TSituacaoCompra situacao(banco());
+        const auto marcadas = situacao.MarcarCancelada(chave);
+        ASSERT_EQ(marcadas.size(), 1);
+        const QString texto = invoices::TSituacaoCompra::TextoCancelada(marcadas.first());
+        EXPECT_TRUE(texto.contains(QStringLiteral("têm R$ 205,00 em aberto"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Já foram pagos R$ 125,00 destes títulos"))) << texto.toStdString();
+        // Paying the rest asks about the cancelled note first; "Não" pays nothing.
+        finance::TTituloBaixa resto = baixa.Ler(valor(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = :P0 "
+                                                                     "AND IDCOMPRA = :P1"),
+                                                      {documento, compra})
+                                                    .toInt());
+        resto.DataPagto = QDate::currentDate();
+        resto.Valores.ValorPago = resto.Valores.Valor;
+        resto.BancoCaixa = QStringLiteral("BANCO");
+        resto.ContaCredito = 4;
+        QString pergunta;
+        const auto r = baixa.Baixar(resto, finance::TDestinoBaixa::Banco, 0, {}, [&](const QString& texto, bool) {
+            if (!texto.contains(QStringLiteral("CANCELADA")))
+                return true;
+            pergunta = texto;
+            return false;
+        });
+        EXPECT_FALSE(r.Concluida);
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("da compra %1 desta parcela, foi CANCELADA").arg(compra)))
+            << pergunta.toStdString();
+    }
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 } // namespace

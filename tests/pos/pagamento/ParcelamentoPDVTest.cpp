@@ -102,6 +102,33 @@ TEST_F(ParcelamentoPDVTest, StoreCreditTitlesAreAllOwedTheDayOnesCashTakenWithTh
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// A sale's titles and card rows name where it was sold: an NFC-e's the NFC-e, a sale without a
+// fiscal document the checkout.
+TEST_F(ParcelamentoPDVTest, TitlesNameTheirSalesOrigin)
+{
+    definirVenda(1, FormaCrediario);
+    const struct
+    {
+        const char* tipo;
+        const char* historico;
+    } casos[] = {{"NFCE", "ORIGEM: NFC-e | CÓDIGO DA VENDA: 500"}, {"PDV", "ORIGEM: PDV | CÓDIGO DA VENDA: 500"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        TParcelamentoPDV::ExcluirTitulos(Venda);
+        TParcelamentoPDV::ExcluirCartoes(Venda);
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :P0 WHERE CODIGO = :P1"), {QString::fromLatin1(caso.tipo), Venda});
+        ASSERT_EQ(TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300)).Resultado, TResultadoParcelas::rpGeradas);
+        ASSERT_EQ(TParcelamentoPDV::GerarParcelasCartao(Venda, FormaCredito, Currency(100), QStringLiteral("CREDITO"),
+                                                        QStringLiteral("123456"), 2)
+                      .Resultado,
+                  TResultadoParcelas::rpGeradas);
+        const QString historico = QString::fromUtf8(caso.historico);
+        EXPECT_EQ(titulos("HISTORICO"), QStringList(3, historico));
+        EXPECT_EQ(cartoes("HISTORICO"), QStringList(2, historico));
+        EXPECT_EQ(TParcelamentoPDV::Historico(Venda), historico);
+    }
+}
+
 // The down payment is settled with the sale's cash in the shift; reversing it gives that cash back
 // out of the operator's drawer (the title owed again, the drawer without it). Received afterwards
 // in cash and reversed again, its 100,00 comes in and goes out once.
