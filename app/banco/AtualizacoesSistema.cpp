@@ -86,6 +86,9 @@
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
 // as paid back then; a refund a terminal owes of such a cancellation is marked handed back
 // (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
+// Step 106 counts each movement of money once in the income statement: the settled titles that count
+// are those of their own (VIEW_FIGURAS_TITULOS), not a sale's or a purchase's, which count by their
+// documents.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -204,6 +207,7 @@ const Passo Passos[] = {
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
+    {106, "CADA MOVIMENTO DE DINHEIRO CONTADO UMA VEZ NO D.R.E.", Procedures},
 };
 
 QString Script(int versao)
