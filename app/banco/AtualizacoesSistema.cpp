@@ -91,6 +91,9 @@
 // payable's purchase and origin, by the chain of titles, at any depth), and settles those of sales
 // already cancelled as the cancellation would have: an open one cancelled, one received into the
 // bank cancelled with what it received and its credit taken back out on a new debit line.
+// Step 106 counts each movement of money once in the income statement: the settled titles that count
+// are those of their own (VIEW_FIGURAS_TITULOS), not a sale's or a purchase's, which count by their
+// documents.
 // Step 109 keeps, per product a purchase's posting priced, the prices it replaced and the ones it
 // left (COMPRAS_PRECOS_BAIXA), so the reversal gives the product back its earlier prices.
 //
@@ -212,6 +215,7 @@ const Passo Passos[] = {
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
     {105, "PARCELA COMPLEMENTAR LIGADA À VENDA OU À COMPRA E SALDO BANCÁRIO DA BAIXA EM DECIMAIS EXATOS", Procedures},
+    {106, "CADA MOVIMENTO DE DINHEIRO CONTADO UMA VEZ NO D.R.E.", Procedures},
     {109, "PREÇOS DO PRODUTO TROCADOS PELA BAIXA DA COMPRA", Linhas},
 };
 

@@ -18,6 +18,12 @@
 // VIEW_FIGURAS_COMPRAS holds the purchases that count (CODIGO, EMPRESA, DATA, ID_PLANO_CONTAS,
 // VALOR): posted to stock, not reversed, not cancelled by their supplier at SEFAZ.
 //
+// VIEW_FIGURAS_TITULOS holds the settled titles that count on their own (CODIGO, EMPRESA,
+// DATA_PAGTO, ID_PLANO_CONTA, TIPO 'RECEBER' or 'PAGAR', SINAL 1 or -1, VALOR what was paid, without
+// the sign): a title that stands for a document (a sale's receivable, IDVENDA; a purchase's payable,
+// IDCOMPRA; the remainder of a partial settlement carries its parent's) is counted by its document,
+// never again when it is paid; a receivable cancelled with its sale received nothing.
+//
 // VIEW_DRE_VENDAS_CANCELADAS holds the cancelled sales the income statement shows issued (the
 // company's sales account, CONTA_VENDAS) and deducted (the account the cancellation moved it to,
 // CONTA_CANCELADA): only where both accounts differ and reach a line, so that they net to zero; a
@@ -28,6 +34,7 @@ namespace tolv::app::FigurasDocumentos {
 
 inline const QString Vendas = QStringLiteral("VIEW_FIGURAS_VENDAS");
 inline const QString Compras = QStringLiteral("VIEW_FIGURAS_COMPRAS");
+inline const QString Titulos = QStringLiteral("VIEW_FIGURAS_TITULOS");
 inline const QString CanceladasDRE = QStringLiteral("VIEW_DRE_VENDAS_CANCELADAS");
 
 inline const QString Venda = QStringLiteral("VENDA");

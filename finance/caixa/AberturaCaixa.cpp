@@ -8,6 +8,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/DireitosFinanceiro.h"
 #include "finance/caixa/LogFinanceiro.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -164,6 +165,7 @@ TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(db::Transaction& t, TTipoOri
 int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
 {
     FDevolucoes.clear();
+    FVendasRegistradas.clear();
     try {
         // A money operation (finance/caixa/TransacaoDinheiro.h): a wait for another terminal is
         // said in words while it lasts.
@@ -206,6 +208,7 @@ int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
             if (!ADados.Valor.isZero())
                 RegistrarContrapartida(t, ADados, id, hora);
             FDevolucoes = TGavetaCaixa::DevolverPendentes(t, FContexto);
+            FVendasRegistradas = TRegistraPgtPDV::RegistrarDevidasNaAbertura(t, FContexto);
             return id;
         });
         TLogFinanceiro::Sucesso(FormularioLog::Caixa, QStringLiteral("ABERTURA_SUCESSO"),

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <optional>
 
@@ -101,10 +102,15 @@ public:
     //
     // The refunds of cancelled sales this terminal owes (cancelled with no shift open here,
     // TGavetaCaixa::CobrirEstornoVenda) are booked in the new shift in the same transaction
-    // (TGavetaCaixa::DevolverPendentes); DevolucoesPendentes tells which.
+    // (TGavetaCaixa::DevolverPendentes); DevolucoesPendentes tells which. So are the payments of
+    // this terminal's sales set aside and concluded after their shift closed, owed to no shift yet
+    // (TRegistraPgtPDV::RegistrarDevidasNaAbertura), whatever screen opens the shift;
+    // VendasRegistradas tells which.
     int Abrir(const TDadosAbertura& ADados);
     // The refunds the last Abrir booked in the new shift; empty when none.
     const QList<TDevolucaoPendente>& DevolucoesPendentes() const { return FDevolucoes; }
+    // The sales whose payments the last Abrir booked in the new shift, one text each; empty when none.
+    const QStringList& VendasRegistradas() const { return FVendasRegistradas; }
 
     // "BANCO" or "COFRE".
     static QString NomeTipo(TTipoOrigem ATipo);
@@ -123,6 +129,7 @@ private:
     db::Database& FBanco;
     TContextoCaixa FContexto;
     QList<TDevolucaoPendente> FDevolucoes;
+    QStringList FVendasRegistradas;
 };
 
 } // namespace tolv::finance

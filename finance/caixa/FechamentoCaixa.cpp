@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QStringList>
 #include <QTime>
 #include <utility>
 
@@ -66,6 +67,47 @@ std::optional<TCaixaFechamento> TFechamentoCaixa::CaixaAberto() const
                                core::formatTime(q.field(3).asTime()));
         return caixa;
     });
+}
+
+QList<TVendaSeparadaDevida> TFechamentoCaixa::VendasSeparadasDevidas(db::Transaction& t, int AIdCaixa)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT V.CODIGO, V.NUMERO_NOTAFISCAL, V.VALORRECEBIDO, V.STATUS FROM VENDAS V "
+                               "WHERE V.ID_CAIXA = :ID_CAIXA AND COALESCE(V.PDV_SEPARADA, 'NAO') = 'SIM' "
+                               "AND V.VALORRECEBIDO > 0 AND V.STATUS IN ('ABERTO', 'TRANSMITIDO', 'CONTIGENCIA', "
+                               "'FATURADO', 'DENEGADO') "
+                               "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
+                               "ORDER BY V.CODIGO"));
+    q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+    QList<TVendaSeparadaDevida> vendas;
+    for (q.open(); !q.eof(); q.next())
+        vendas << TVendaSeparadaDevida{q.field(0).asInt(), q.field(1).isNull() ? 0 : q.field(1).asInt(),
+                                       q.field(2).asCurrency().rounded(2),
+                                       q.field(3).asString().trimmed() != QLatin1String("ABERTO")};
+    return vendas;
+}
+
+QString TFechamentoCaixa::TextoSeparadas(const QList<TVendaSeparadaDevida>& AVendas)
+{
+    if (AVendas.isEmpty())
+        return {};
+    QStringList nomes;
+    for (const TVendaSeparadaDevida& v : AVendas)
+        nomes << QStringLiteral("venda %1%2 (R$ %3, %4)")
+                     .arg(v.Venda)
+                     .arg(v.Numero > 0 ? QStringLiteral(", NFC-e nº %1").arg(v.Numero) : QString())
+                     .arg(v.Recebido.formatBR(2))
+                     .arg(v.Concluida ? QStringLiteral("concluída, pagamentos ainda não registrados")
+                                      : QStringLiteral("separada, aguardando conclusão"));
+    return QStringLiteral("Vendas separadas deste caixa cujos pagamentos não estão nos números do fechamento: %1. O que "
+                          "elas receberam não está no saldo calculado: será registrado no caixa aberto no terminal "
+                          "quando cada uma for concluída (ou no próximo caixa aberto nele).")
+        .arg(nomes.join(QStringLiteral("; ")));
+}
+
+QList<TVendaSeparadaDevida> TFechamentoCaixa::VendasSeparadasDevidas(int AIdCaixa) const
+{
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { return VendasSeparadasDevidas(t, AIdCaixa); });
 }
 
 TLinhasCaixa TFechamentoCaixa::LerLinhas(db::Transaction& t, int AIdCaixa, int AEmpresa)
@@ -127,6 +169,7 @@ QString TFechamentoCaixa::TextoConfirmacao(Currency ASaldoInformado)
 
 void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
 {
+    FSeparadas.clear();
     try {
         // A money operation (finance/caixa/TransacaoDinheiro.h): a sale being booked into the shift
         // from another screen is waited for in words.
@@ -170,7 +213,14 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
             // The shift's gross sales as F7 shows them: money a denied sale took is received, not sold.
             q.setCurrency(QStringLiteral("VLR_VENDA_BRUTA"), TVendasCaixa::Ler(t, ADados.IdCaixa).Bruta());
             q.setCurrency(QStringLiteral("VLR_DIFERENCA"), ADados.Diferenca());
-            q.setString(QStringLiteral("OBS_FECHAMENTO"), ADados.Observacoes);
+            // The closing names the set-aside sales still owed to it, read under the shift's lock.
+            FSeparadas = VendasSeparadasDevidas(t, ADados.IdCaixa);
+            const QString separadas = TextoSeparadas(FSeparadas);
+            q.setString(QStringLiteral("OBS_FECHAMENTO"),
+                        separadas.isEmpty() ? ADados.Observacoes
+                        : ADados.Observacoes.trimmed().isEmpty()
+                            ? separadas
+                            : ADados.Observacoes + QStringLiteral("\r\n") + separadas);
             q.setString(QStringLiteral("MOTIVO_DIFERENCA"), ADados.Justificativa);
             q.setString(QStringLiteral("USUARIO_ALTERACAO"), FContexto.NomeUsuario);
             q.setInt(QStringLiteral("ID_CAIXA"), ADados.IdCaixa);

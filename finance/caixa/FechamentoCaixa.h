@@ -9,6 +9,7 @@
 #include "platform/core/Errors.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -59,6 +60,16 @@ public:
     static QString Texto(const TResumoCaixa& AAntes, const TResumoCaixa& AAgora);
 };
 
+// A sale set aside in a shift whose payments no shift holds yet: what the shift's closing leaves
+// out of its figures (it is booked when concluded, or by the next shift opened on its terminal).
+struct TVendaSeparadaDevida
+{
+    int Venda = 0;
+    int Numero = 0; // its NFC-e number, 0 when none
+    core::Currency Recebido;
+    bool Concluida = false; // its document concluded, its payments not booked yet
+};
+
 class TFechamentoCaixa
 {
 public:
@@ -79,6 +90,14 @@ public:
     // The closing checks: empty when they pass, else the message ("Nenhum caixa carregado!", or
     // "Há diferença no caixa! Informe a justificativa." for a difference with a blank justification).
     static QString Validar(int AIdCaixa, core::Currency ADiferenca, const QString& AJustificativa);
+    // The sales set aside in shift AIdCaixa that took money and whose payments no shift holds.
+    static QList<TVendaSeparadaDevida> VendasSeparadasDevidas(db::Transaction& ATransacao, int AIdCaixa);
+    QList<TVendaSeparadaDevida> VendasSeparadasDevidas(int AIdCaixa) const;
+    // What the cashier is told of them, and what the closing records; empty for none.
+    static QString TextoSeparadas(const QList<TVendaSeparadaDevida>& AVendas);
+    // The set-aside sales the last Fechar named (TextoSeparadas, added to OBS_FECHAMENTO).
+    const QList<TVendaSeparadaDevida>& Separadas() const { return FSeparadas; }
+
     // "Confirma o fechamento do caixa com saldo de R$ <counted>?"
     static QString TextoConfirmacao(core::Currency ASaldoInformado);
 
@@ -93,12 +112,15 @@ public:
     // changes. Only a shift still open is closed: otherwise core::Error "O caixa <id> já foi
     // fechado." and nothing changes. The logged user, as the closing's transaction reads it, without
     // the right ("Alterar" of "Operações de Caixa") or no longer in force: app::EUsuarioRecusado and
-    // nothing changes. Failures are logged ("ERRO_FECHAR") and raised.
+    // nothing changes. The set-aside sales still owed to the shift (VendasSeparadasDevidas, read
+    // under its lock) are named in OBS_FECHAMENTO after the observations (TextoSeparadas), and in
+    // Separadas. Failures are logged ("ERRO_FECHAR") and raised.
     void Fechar(const TDadosFechamento& ADados);
 
 private:
     db::Database& FBanco;
     TContextoCaixa FContexto;
+    QList<TVendaSeparadaDevida> FSeparadas;
 };
 
 } // namespace tolv::finance

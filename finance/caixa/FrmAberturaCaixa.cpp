@@ -282,6 +282,12 @@ void TfrmAberturaCaixa::btnAbrirClick()
         if (!FServico->DevolucoesPendentes().isEmpty())
             TSistemaMensagens::Atencao(TGavetaCaixa::TextoPendentes(FServico->DevolucoesPendentes()),
                                        QStringLiteral("Devolução a clientes"));
+        // The sales set aside whose shift closed before they were concluded: booked in this one.
+        if (!FServico->VendasRegistradas().isEmpty())
+            TSistemaMensagens::Informar(QStringLiteral("Vendas separadas concluídas depois do fechamento do seu caixa "
+                                                       "tiveram os pagamentos registrados neste caixa:\r")
+                                            + FServico->VendasRegistradas().join(QLatin1Char('\r')),
+                                        QStringLiteral("Vendas separadas"));
         accept();
     } catch (const TRecusaAbertura& recusa) {
         // Another terminal opened the shift or took the origin's money meanwhile.

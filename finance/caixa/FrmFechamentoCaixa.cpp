@@ -192,6 +192,14 @@ void TFrmFechamentoCaixa::btnCarregarDadosClick()
     if (!CarregarDados())
         return;
     TSistemaMensagens::Informar(QStringLiteral("Dados carregados com sucesso!"));
+    // The set-aside sales whose money is not in these figures, named before the cashier counts.
+    try {
+        const QString separadas = TFechamentoCaixa::TextoSeparadas(FServico->VendasSeparadasDevidas(FIdCaixa));
+        if (!separadas.isEmpty())
+            TSistemaMensagens::Atencao(separadas, QStringLiteral("Vendas separadas"));
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar dados do caixa"));
+    }
     edtSaldoInformado->setFocus();
     edtSaldoInformado->selectAll();
 }

@@ -85,14 +85,43 @@ QString terminal()
 
 // The sale's shift row locked in ATransacao before any line goes to it: a shift closed from
 // another terminal (committed, or committing while this one waits for its row) refuses the lines,
-// and a closing that comes after waits for them and then meets them in its totals.
-void travarCaixaAberto(db::Transaction& ATransacao, const VendaPaga& AVenda)
+// and a closing that comes after waits for them and then meets them in its totals. Returns the
+// shift's terminal: its lines carry it, whichever terminal books them (another terminal's NFC-e
+// management, say).
+QString travarCaixaAberto(db::Transaction& ATransacao, const VendaPaga& AVenda)
 {
-    db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT STATUS FROM CAIXA WHERE ID = :ID WITH LOCK"));
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT STATUS, NOME_TERMINAL FROM CAIXA WHERE ID = :ID WITH LOCK"));
     q.setInt(QStringLiteral("ID"), AVenda.Caixa);
     app::AbrirTravando(q);
     if (q.eof() || q.field(0).asString().trimmed() != QLatin1String("ABERTO"))
         throw TCaixaNaoAberto(AVenda.Caixa, AVenda.Codigo);
+    const QString nome = q.field(1).isNull() ? QString() : q.field(1).asString().trimmed();
+    return nome.isEmpty() ? terminal() : nome;
+}
+
+// The concluded sales (StatusConcluidos) of terminal ATerminal that took money and whose payments
+// no shift holds: with AFechados, those set aside whose shift closed before they were concluded
+// (owed to that shift, booked by the next one opened on the terminal); else also those whose
+// shift is still open (a process that died between the document and the recording).
+QList<int> vendasNaoRegistradas(db::Transaction& t, const QString& ATerminal, bool AFechados)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT V.CODIGO FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
+                               "WHERE V.NOME_TERMINAL = :TERMINAL AND V.VALORRECEBIDO > 0 AND %1 "
+                               "AND V.STATUS IN (:S0, :S1, :S2, :S3) "
+                               "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
+                               "ORDER BY V.CODIGO")
+                    .arg(AFechados ? QStringLiteral("C.STATUS <> 'ABERTO' AND COALESCE(V.PDV_SEPARADA, 'NAO') = 'SIM'")
+                                   : QStringLiteral("(C.STATUS = 'ABERTO' OR COALESCE(V.PDV_SEPARADA, 'NAO') = 'SIM')")));
+    q.setString(QStringLiteral("TERMINAL"), ATerminal);
+    const QStringList& status = TRegistraPgtPDV::StatusConcluidos();
+    for (int i = 0; i < status.size(); ++i)
+        q.setString(QStringLiteral("S%1").arg(i), status.at(i));
+    QList<int> codigos;
+    for (q.open(); !q.eof(); q.next())
+        codigos << q.field(0).asInt();
+    return codigos;
 }
 
 // The store credit's instalment due on the sale's day is the down payment the cashier took with
@@ -141,7 +170,7 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
         {&VendaPaga::Cheque, "CHEQUE", "CHEQUE", 2, CartaoDebito, "CHEQUE"},
     };
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
-    travarCaixaAberto(ATransacao, venda);
+    const QString terminalDoCaixa = travarCaixaAberto(ATransacao, venda);
     const QDate hoje = QDate::currentDate();
     quitarEntrada(ATransacao, venda, hoje);
     const QString origem = Origem();
@@ -156,7 +185,7 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
         const int conta = e.Conta == VistaDinheiro ? FParametros.PlanoContas.VendaVistaDinheiro
                                                           : FParametros.PlanoContas.VendaCartaoDebito;
         app::TUtilitarios::SQLInserirControleCaixa(
-            ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,
+            ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminalDoCaixa, FUsuario.UsuarioID, hoje, 0,
             valor.toDouble(), origem, QString::fromUtf8(e.Nome), QStringLiteral("SIM"), conta,
             QString::fromUtf8(e.TipoMovimento), QStringLiteral("CREDITO"), historico, e.Bandeira, venda.Caixa,
             venda.FormaPagto);
@@ -186,7 +215,7 @@ QString TDestinoPagamentos::Texto() const
         return QStringLiteral("A venda não tem caixa: nenhum pagamento foi registrado.");
     if (Caixa <= 0)
         return QStringLiteral("O caixa nº %1 da venda já foi fechado e não há caixa aberto no terminal %2: os pagamentos "
-                              "da venda serão registrados no caixa aberto na próxima abertura do PDV do terminal %2.")
+                              "da venda serão registrados no próximo caixa aberto no terminal %2.")
             .arg(CaixaDaVenda)
             .arg(Terminal);
     if (!Agora)
@@ -264,7 +293,7 @@ bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
     if (venda.PIX <= 0)
         return true;
-    travarCaixaAberto(ATransacao, venda);
+    const QString terminalDoCaixa = travarCaixaAberto(ATransacao, venda);
     const QString origem = Origem();
     const QString historico = QStringLiteral("RECEBIMENTO PIX ORIGEM: %1 | NOTA FISCAL: %2")
                                   .arg(origem)
@@ -276,33 +305,38 @@ bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
                                             FParametros.Empresa.IDBancoPIX, FUsuario.UsuarioID, venda.Codigo);
     core::PontoDeControle("pagamento.pix.banco");
     app::TUtilitarios::SQLInserirControleCaixa(
-        ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,
+        ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminalDoCaixa, FUsuario.UsuarioID, hoje, 0,
         venda.PIX.toDouble(), origem, QStringLiteral("PIX"), QStringLiteral("SIM"),
         FParametros.PlanoContas.VendaCartaoDebito, QStringLiteral("PIX"), QStringLiteral("CREDITO"), historico, 0,
         venda.Caixa, venda.FormaPagto);
     return true;
 }
 
+QStringList TRegistraPgtPDV::RegistrarDevidasNaAbertura(db::Transaction& ATransacao, const TContextoCaixa& AContexto)
+{
+    TRegistraPgtPDV registro;
+    registro.FTipoVendaFiscal = app::SessaoEmpresa().TerminalAtual().PDVTIPOFISCAL == QLatin1String("FISCAL");
+    registro.FNaturezaFiscal = app::SessaoEmpresa().DadosEmpresa().SATNFCE.trimmed();
+    if (registro.FNaturezaFiscal.isEmpty())
+        registro.FNaturezaFiscal = QStringLiteral("NFCE");
+    registro.CarregarParametros();
+    registro.FUsuario.UsuarioID = AContexto.UsuarioID;
+    QStringList registradas;
+    for (const int codigo : vendasNaoRegistradas(ATransacao, AContexto.Terminal, true)) {
+        registro.FIDVenda = codigo;
+        const TDestinoPagamentos destino = registro.RegistrarConcluida(ATransacao, AContexto);
+        if (destino.Agora)
+            registradas << QStringLiteral("Venda %1: %2").arg(codigo).arg(destino.Texto());
+    }
+    return registradas;
+}
+
 int TRegistraPgtPDV::RegistrarVendasPendentes()
 {
     db::Database& banco = app::dmConexao().DBConexao();
-    const QList<int> vendas = app::EmLeituraPropria(banco, [](db::Transaction& t) {
-        db::Query q(t.database(), t,
-                    QStringLiteral("SELECT V.CODIGO FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
-                                   "WHERE V.NOME_TERMINAL = :TERMINAL AND V.VALORRECEBIDO > 0 "
-                                   "AND (C.STATUS = 'ABERTO' OR COALESCE(V.PDV_SEPARADA, 'NAO') = 'SIM') "
-                                   "AND V.STATUS IN (:S0, :S1, :S2, :S3) "
-                                   "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
-                                   "ORDER BY V.CODIGO"));
-        q.setString(QStringLiteral("TERMINAL"), terminal());
-        const QStringList& status = StatusConcluidos();
-        for (int i = 0; i < status.size(); ++i)
-            q.setString(QStringLiteral("S%1").arg(i), status.at(i));
-        QList<int> codigos;
-        for (q.open(); !q.eof(); q.next())
-            codigos << q.field(0).asInt();
-        return codigos;
-    });
+    const QList<int> vendas =
+        app::EmLeituraPropria(banco, [](db::Transaction& t) { return vendasNaoRegistradas(t, terminal(), false); });
+    FRegistros.clear();
     int registradas = 0;
     const TContextoCaixa contexto = TContextoCaixa::DaSessao();
     for (int codigo : vendas) {
@@ -312,14 +346,18 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
             EmTransacaoDeDinheiro(banco, [&](db::Transaction& t) { destino = RegistrarConcluida(t, contexto); });
             if (destino.Caixa <= 0) {
                 // no shift open here to take them: the next opening books them
-                app::TSistemaMensagens::Logar(QStringLiteral("Venda %1: %2").arg(codigo).arg(destino.Texto()),
-                                              app::TTipoMensagem::tmAviso, true);
+                FRegistros << QStringLiteral("Venda %1: %2").arg(codigo).arg(destino.Texto());
+                app::TSistemaMensagens::Logar(FRegistros.last(), app::TTipoMensagem::tmAviso, true);
                 continue;
             }
             if (!destino.Agora)
                 continue; // booked meanwhile by the sale's own closing
+            FRegistros << QStringLiteral("Venda %1: %2").arg(codigo).arg(destino.Texto());
         } catch (const TMovimentoConcorrente& recusa) {
             // the shift busy past every attempt: the next opening books it
+            FRegistros << QStringLiteral("Venda %1: %2 Os pagamentos da venda serão registrados na próxima abertura.")
+                              .arg(codigo)
+                              .arg(recusa.message());
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
             continue;
         }

@@ -29,7 +29,7 @@ struct TDestinoPagamentos
 
     // What the operator is told: "Os pagamentos da venda foram registrados no caixa nº N (terminal
     // T)." (or "já estavam registrados"), a closed shift named with the shift that took them, or,
-    // with none open, that the next opening of the checkout on the sale's terminal books them.
+    // with none open, that the next shift opened on the sale's terminal books them.
     QString Texto() const;
 };
 
@@ -97,8 +97,8 @@ public:
     // any terminal, a denial it learnt, the checkout's opening), booked once: into the sale's shift
     // while it is open; a shift closed meanwhile takes nothing after its closing, so they go into the
     // open shift of AContexto's user on the sale's own terminal (its drawer took the money), the
-    // sale moved to that shift; with none open there they stay owed, and the next opening of the
-    // checkout on that terminal books them (RegistrarVendasPendentes). The receiving shift's row is
+    // sale moved to that shift; with none open there they stay owed, and the next shift opened on
+    // that terminal books them (RegistrarDevidasNaAbertura). The receiving shift's row is
     // locked first (the sale's own closing takes its turn); nothing is written when the sale
     // already has lines in a shift. Database errors are raised.
     TDestinoPagamentos RegistrarConcluida(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
@@ -114,8 +114,22 @@ public:
     // (PDV_SEPARADA) concluded later by another road after its shift closed leaves them owed. Each is
     // booked by RegistrarConcluida (the session's user on this terminal), in a transaction of its
     // own; one with no open shift to take it is left for the next time, with a line in the log.
-    // Answers how many were booked; database errors are raised.
+    // Answers how many were booked; database errors are raised. Registros tells, sale by sale,
+    // where the payments went or will go.
     int RegistrarVendasPendentes();
+    // What the last RegistrarVendasPendentes did, one text per sale ("Venda N: " and
+    // TDestinoPagamentos::Texto): booked now, or still owed to the next opening.
+    const QStringList& Registros() const { return FRegistros; }
+
+    // At the opening of a shift on AContexto's terminal, in the opening's transaction (the new shift
+    // is AContexto's open shift there): the sales of that terminal set aside and concluded after
+    // their shift closed, whose payments no shift holds, booked into it (RegistrarConcluida), so
+    // whatever road opens the shift (the checkout's Shift+A, the cash screen) its closing counts
+    // them. One text per sale booked, as Registros. Database errors are raised.
+    static QStringList RegistrarDevidasNaAbertura(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
+
+private:
+    QStringList FRegistros;
 };
 
 } // namespace tolv::finance

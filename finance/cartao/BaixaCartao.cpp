@@ -17,16 +17,17 @@ using core::Currency;
 
 namespace {
 
-// One credit of the account: the movement row with the balance before and after it.
-void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const QDate& AData,
-              const Currency& AValor, const QString& ADocumento, const QString& AHistorico)
+// One line of the account, ADC 'CREDITO' or 'DEBITO', with the balance before and after it: a
+// settlement's credit, or a lot's difference (the fee the acquirer kept, or paid beyond the rows).
+void Lancar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const QDate& AData,
+            const Currency& AValor, const QString& ADC, const QString& ADocumento, const QString& AHistorico)
 {
     app::TMovimentoBanco m;
     m.Empresa = AContexto.Empresa;
     m.Conta = AConta;
     m.Data = AData;
-    m.Credito = AValor;
-    m.DC = QStringLiteral("CREDITO");
+    (ADC == QLatin1String("DEBITO") ? m.Debito : m.Credito) = AValor;
+    m.DC = ADC;
     m.Documento = ADocumento;
     m.Historico = AHistorico;
     m.Usuario = AContexto.UsuarioID;
@@ -58,21 +59,41 @@ Currency LiquidoNoBanco(db::Transaction& t, int AEmpresa, const QString& ADocume
 void Debitar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const Currency& AValor,
              const QString& ADocumento, const QString& AHistoricoCredito)
 {
-    app::TMovimentoBanco m;
-    m.Empresa = AContexto.Empresa;
-    m.Conta = AConta;
-    m.Data = QDate::currentDate();
-    m.Debito = AValor;
-    m.DC = QStringLiteral("DEBITO");
-    m.Documento = ADocumento;
-    m.Historico = TBaixaCartao::HistoricoEstorno(AHistoricoCredito);
-    m.Usuario = AContexto.UsuarioID;
-    m.Terminal = AContexto.Terminal;
-    m.ValorMovimento = AValor;
-    app::GravarMovimentoBanco(t, m);
+    Lancar(t, AContexto, AConta, QDate::currentDate(), AValor, QStringLiteral("DEBITO"), ADocumento,
+           TBaixaCartao::HistoricoEstorno(AHistoricoCredito));
+}
+
+// A card row is a payment of its sale: its document carries it, settled or not. It is settled only
+// once that document is concluded, read here in the settlement's transaction: a sale still open
+// (on the payment screen, set aside, or waiting for SEFAZ; an NF-e not yet issued) may still change
+// its payments or compose its document again. A row of no sale is the acquirer's alone.
+void ExigirVendaConcluida(db::Transaction& t, int AEmpresa, const QList<int>& ACodigos)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT F.DOCUMENTO, V.CODIGO FROM FIN_CARTAO F JOIN VENDAS V ON V.CODIGO = F.IDVENDA "
+                               "WHERE F.CODIGO = :CODIGO AND F.EMPRESA = :EMPRESA "
+                               "AND COALESCE(TRIM(V.STATUS), '') IN ('', 'ABERTO')"));
+    for (const int codigo : ACodigos) {
+        q.setInt(QStringLiteral("CODIGO"), codigo);
+        q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+        q.open();
+        if (!q.eof())
+            throw TRecusaCartao(TBaixaCartao::TextoVendaEmAberto(q.field(0).isNull() ? QString() : q.field(0).asString().trimmed(),
+                                                                 q.field(1).asInt()));
+        q.close();
+    }
 }
 
 } // namespace
+
+QString TBaixaCartao::TextoVendaEmAberto(const QString& ADocumento, int AVenda)
+{
+    return QStringLiteral("A parcela %1 é da venda %2, que ainda não foi concluída (em pagamento, separada ou aguardando "
+                          "a SEFAZ): a parcela só pode ser baixada depois que o documento da venda for emitido. Nada "
+                          "foi baixado.")
+        .arg(ADocumento)
+        .arg(AVenda);
+}
 
 TRecusaCartao::TRecusaCartao(const QString& AMensagem) : core::Error(AMensagem) {}
 
@@ -95,6 +116,16 @@ TBaixaCartao::TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto)
 QString TBaixaCartao::HistoricoBaixa(const QString& ADocumento)
 {
     return QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + ADocumento;
+}
+
+QString TBaixaCartao::HistoricoTarifaLote(const QString& ALote)
+{
+    return QStringLiteral("TARIFA LOTE CARTÃO - %1 - DIFERENÇA ENTRE AS PARCELAS E O RECEBIDO NO BANCO").arg(ALote);
+}
+
+QString TBaixaCartao::HistoricoAjusteLote(const QString& ALote)
+{
+    return QStringLiteral("AJUSTE LOTE CARTÃO - %1 - RECEBIDO NO BANCO ALÉM DAS PARCELAS").arg(ALote);
 }
 
 QString TBaixaCartao::HistoricoEstorno(const QString& AHistoricoCredito)
@@ -193,6 +224,7 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
 
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         ExigirDireitoNaEscrita(t, TelaFinanceiro::Cartao, "ALTERAR", "baixar a parcela do cartão");
+        ExigirVendaConcluida(t, FContexto.Empresa, {AParcela.Codigo});
         if (!AParcela.PlanoContas.trimmed().isEmpty()) {
             db::Query p(FBanco, t, QStringLiteral("SELECT COUNT(*) FROM VIEW_PLANOCONTAS WHERE CODIGO_PLANO = :PLANO"));
             p.setString(QStringLiteral("PLANO"), AParcela.PlanoContas.trimmed());
@@ -224,8 +256,8 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
         // a credit reversed before (its reversal line beside it) is no longer there
         if (LiquidoNoBanco(t, FContexto.Empresa, AParcela.Documento, HistoricoBaixa(AParcela.Documento)) > Currency())
             throw TRecusaCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
-        Creditar(t, FContexto, AParcela.Conta, AParcela.DataPagto, AParcela.Liquido, AParcela.Documento,
-                 HistoricoBaixa(AParcela.Documento));
+        Lancar(t, FContexto, AParcela.Conta, AParcela.DataPagto, AParcela.Liquido, QStringLiteral("CREDITO"),
+               AParcela.Documento, HistoricoBaixa(AParcela.Documento));
         return 0;
     });
 }
@@ -332,6 +364,7 @@ TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AD
                 break;
         }
 
+        ExigirVendaConcluida(t, FContexto.Empresa, ACodigos);
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM', STATUS_TRANSACAO = 'APROVADA', DATA_PAGTO = "
                                    ":DATA_PAGTO, DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = :CONTACAIXA, "
@@ -349,10 +382,36 @@ TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AD
         }
         if (lote.Quantidade != ACodigos.size())
             throw TRecusaCartao(QStringLiteral("Algum registro selecionado já foi baixado. Atualize a lista."));
-        Creditar(t, FContexto, AConta, AData, ABanco, lote.Documento,
-                 QStringLiteral("RECEBIMENTO LOTE CARTÃO - %1 Registros").arg(ACodigos.size()));
+        // The lot's credit is what its rows received; what the bank took beyond or below it is a
+        // line of its own (the acquirer's fee), so the rows, the bank and its lines agree.
+        db::Query soma(FBanco, t,
+                       QStringLiteral("SELECT COALESCE(SUM(VALOR_PAGO), 0) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA "
+                                      "AND LOTE_DOCUMENTO = :LOTE"));
+        soma.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        soma.setString(QStringLiteral("LOTE"), lote.Documento);
+        soma.open();
+        const Currency parcelas = soma.field(0).asCurrency().rounded(2);
+        soma.close();
+        lote.Tarifa = (parcelas - ABanco).rounded(2);
+        Lancar(t, FContexto, AConta, AData, parcelas, QStringLiteral("CREDITO"), lote.Documento,
+               QStringLiteral("RECEBIMENTO LOTE CARTÃO - %1 Registros").arg(ACodigos.size()));
+        if (lote.Tarifa > Currency())
+            Lancar(t, FContexto, AConta, AData, lote.Tarifa, QStringLiteral("DEBITO"), lote.Documento,
+                   HistoricoTarifaLote(lote.Documento));
+        else if (lote.Tarifa < Currency())
+            Lancar(t, FContexto, AConta, AData, -lote.Tarifa, QStringLiteral("CREDITO"), lote.Documento,
+                   HistoricoAjusteLote(lote.Documento));
         return lote;
     });
+}
+
+QString TBaixaCartao::TextoDiferencaLote(const TLoteCartao& ALote)
+{
+    if (ALote.Tarifa > Currency())
+        return QStringLiteral("\r\nTarifa lançada no banco (diferença): %1").arg(ALote.Tarifa.formatBR(2));
+    if (ALote.Tarifa < Currency())
+        return QStringLiteral("\r\nRecebido além das parcelas, lançado no banco: %1").arg((-ALote.Tarifa).formatBR(2));
+    return {};
 }
 
 TLoteCartao TBaixaCartao::LerLote(const QString& ALote) const
@@ -369,14 +428,16 @@ TLoteCartao TBaixaCartao::LerLote(const QString& ALote) const
     lote.Quantidade = n.field(0).asInt();
     db::Query m(FBanco, t,
                 QStringLiteral("SELECT VALOR_MOVIMENTO, CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = "
-                               ":EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO'"));
+                               ":EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' ORDER BY CODIGO"));
     m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
     m.setString(QStringLiteral("LOTE"), ALote);
     m.open();
-    // a batch reversed before keeps its credit beside the reversal line: nothing left to take out
-    const bool achou = !m.eof() && LiquidoNoBanco(t, FContexto.Empresa, ALote) > Currency();
+    // a batch reversed before keeps its credit beside the reversal line: nothing left to take out;
+    // what it holds is its credit with its difference line (the bank amount)
+    const Currency liquido = m.eof() ? Currency() : LiquidoNoBanco(t, FContexto.Empresa, ALote);
+    const bool achou = liquido > Currency();
     if (achou) {
-        lote.Valor = m.field(0).isNull() ? Currency() : m.field(0).asCurrency();
+        lote.Valor = liquido;
         lote.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
     }
     t.commit();
@@ -407,10 +468,13 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
         {
             db::Query m(FBanco, t,
                         QStringLiteral("SELECT CTA_CORRENTE, HISTORICO FROM CONTA_CORRENTE_MOVIMENTO WHERE "
-                                       "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' WITH LOCK"));
+                                       "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO' ORDER BY CODIGO WITH LOCK"));
             m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
             m.setString(QStringLiteral("LOTE"), ALote);
+            // the lot's own credit is its first; a credit of its difference comes after it
             for (m.open(); !m.eof(); m.next()) {
+                if (!historico.isEmpty())
+                    continue;
                 feito.Conta = m.field(0).isNull() ? 0 : m.field(0).asInt();
                 historico = m.field(1).isNull() ? QString() : m.field(1).asString();
             }

@@ -14,7 +14,10 @@
 // sale sharing the document ("123/001") is never taken for it. A reversal never deletes a line: it
 // writes the debit beside the credit, and a settlement's credit counts as there while its lines with
 // the document still hold money. A batch's document ("LOTE-" + date
-// and time) is unique in the company: "-2", "-3"... is appended when it is taken.
+// and time) is unique in the company: "-2", "-3"... is appended when it is taken. A batch's credit is
+// what its rows received; the bank's difference from it is a line of its own with the batch's
+// document (the acquirer's fee). A card row of a sale not concluded yet is not settled: the sale's
+// document carries every card row it has.
 #include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -67,7 +70,8 @@ struct TLoteCartao
     QString Documento;
     int Quantidade = 0;
     int Conta = 0;
-    core::Currency Valor; // the bank credit
+    core::Currency Valor;  // what the bank received (the rows' credit with the difference line)
+    core::Currency Tarifa; // the rows' net less what the bank received: below 0, received beyond them
 };
 
 // A refusal of a check or of the database state; Mensagem is what the screen shows.
@@ -93,8 +97,10 @@ public:
     static void CalcularLiquido(TParcelaCartao& AParcela);
 
     // Credits the instalment as typed (date, fee, amount paid, account, chart code, history) after
-    // the checks in the dialog's order; refused when it is settled meanwhile, its credit exists or
-    // the chart code is none of VIEW_PLANOCONTAS (PlanoNaoEncontrado).
+    // the checks in the dialog's order; refused when it is settled meanwhile, its credit exists,
+    // the chart code is none of VIEW_PLANOCONTAS (PlanoNaoEncontrado), or its sale is not concluded
+    // yet (TextoVendaEmAberto: the sale's document carries every card row; a row is settled only
+    // once that document is concluded), read in the settlement's own transaction.
     void Baixar(const TParcelaCartao& AParcela) const;
     static const QString PlanoNaoEncontrado;
     // Why a payment date after today is refused (a settlement or a lot).
@@ -110,11 +116,17 @@ public:
     // they differ by 0,01 or less.
     static QString PerguntaDiferenca(const core::Currency& ALiquido, const core::Currency& ABanco);
 
-    // Credits every selected instalment against one bank credit of ABanco. Rolled back with
-    // "Algum registro selecionado já foi baixado. Atualize a lista." when one of them is no longer
-    // open. AAgora names the batch.
+    // Credits every selected instalment against what the bank received, ABanco: one credit of what
+    // the rows received (their net) and, where the bank received less or more, a line of its own
+    // with the difference (a debit HistoricoTarifaLote: the acquirer's fee; a credit
+    // HistoricoAjusteLote), both with the lot's document, so the rows, the account and its lines
+    // agree. Rolled back with "Algum registro selecionado já foi baixado. Atualize a lista." when one
+    // of them is no longer open, and refused (TextoVendaEmAberto) for a row of a sale not concluded.
+    // AAgora names the batch.
     TLoteCartao BaixarLote(const QList<int>& ACodigos, const QDate& AData, int AConta, const core::Currency& ABanco,
                            const QDateTime& AAgora) const;
+    // What the notice of a lot adds about its difference line; empty when the bank received the rows' net.
+    static QString TextoDiferencaLote(const TLoteCartao& ALote);
     // The batch as its reversal will undo it; "Movimento bancário não encontrado!" without its credit.
     TLoteCartao LerLote(const QString& ALote) const;
     static QString PerguntaEstornoLote(const TLoteCartao& ALote);
@@ -126,6 +138,10 @@ public:
     TLoteCartao EstornarLote(const QString& ALote) const;
 
     static QString HistoricoBaixa(const QString& ADocumento);
+    static QString HistoricoTarifaLote(const QString& ALote);
+    static QString HistoricoAjusteLote(const QString& ALote);
+    // Why a row of sale AVenda, still open, is not settled.
+    static QString TextoVendaEmAberto(const QString& ADocumento, int AVenda);
     // The history of a settlement's reversal line: "ESTORNO " + the credit's history.
     static QString HistoricoEstorno(const QString& AHistoricoCredito);
 

@@ -239,9 +239,10 @@ void TFrmControleCartao::BaixarLote()
     frm.Definir(selecao, servico.Contas());
     if (ui::presenter().execDialog(frm) != QDialog::Accepted)
         return;
+    TLoteCartao lote;
     try {
-        servico.BaixarLote(CodigosSelecionados(), frm.DataPagamento(), frm.Conta(), frm.ValorBanco(),
-                           QDateTime::currentDateTime());
+        lote = servico.BaixarLote(CodigosSelecionados(), frm.DataPagamento(), frm.Conta(), frm.ValorBanco(),
+                                  QDateTime::currentDateTime());
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("BaixarLote"), TSistemaMensagens::TextoDoErro(e));
         TSistemaMensagens::Informar(TSistemaMensagens::TextoDoErro(e), QStringLiteral("Erro ao baixar em lote"));
@@ -252,7 +253,8 @@ void TFrmControleCartao::BaixarLote()
                                                "Bruto: %2\r\nTotal Taxas: %3\r\nValor Líquido: %4\r\nValor Banco: %5")
                                     .arg(selecao.Quantidade)
                                     .arg(selecao.Bruto.formatBR(2), selecao.Taxas.formatBR(2),
-                                         selecao.Liquido.formatBR(2), frm.ValorBanco().formatBR(2)));
+                                         selecao.Liquido.formatBR(2), frm.ValorBanco().formatBR(2))
+                                + TBaixaCartao::TextoDiferencaLote(lote));
     grdCartao->clearSelection();
     AtualizarListas();
 }

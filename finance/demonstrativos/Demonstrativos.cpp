@@ -23,13 +23,15 @@ Currency Dinheiro(const QVariant& AValor)
 // Every figure reads what the one rule counts (app/banco/FigurasDocumentos.h): a sale once, a
 // complementary NF-e its own value, a customer's return less its value and its cost, a cancelled or
 // denied document nothing; a purchase once posted, until it is reversed or its supplier cancels it.
-// %1 is the documents' view, %2 the purchases', %3 the cancelled sales the income statement shows.
+// %1 is the documents' view, %2 the purchases', %3 the cancelled sales the income statement shows,
+// %4 the settled titles that count on their own.
 QString Sql(const char* ATexto)
 {
     return QString::fromUtf8(ATexto)
         .replace(QLatin1String("%1"), app::FigurasDocumentos::Vendas)
         .replace(QLatin1String("%2"), app::FigurasDocumentos::Compras)
-        .replace(QLatin1String("%3"), app::FigurasDocumentos::CanceladasDRE);
+        .replace(QLatin1String("%3"), app::FigurasDocumentos::CanceladasDRE)
+        .replace(QLatin1String("%4"), app::FigurasDocumentos::Titulos);
 }
 
 // The card figures: the sales counted (the customers served) and the sums; the averages are worked
@@ -52,16 +54,17 @@ const char* const SqlComprasMes =
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
-// of another. The titles are what the settled ones paid (interest and fines in it, a discount out
-// of it), as SP_DRE sums them: a title paid in parts counts each part once, on its own title and
-// on its complementary one, which keeps the parent's account; a receivable cancelled with its sale
-// (MOTIVO_BAIXA 999: its payment day is the cancellation's, nothing was received) is none. The
-// documents are summed by their own account, with their sign (a return in its account less); a
-// cancelled sale only where the income statement shows it issued and deducted (both its company's
-// sales account and the account its cancellation moved it to reach a line), in both accounts.
+// of another; each movement of money counted once, from one source, by the one rule. The documents
+// are summed by their own account, with their sign (a return in its account less); a cancelled sale
+// only where the income statement shows it issued and deducted (both its company's sales account
+// and the account its cancellation moved it to reach a line), in both accounts. A purchase counts
+// by its posted note's total. The titles are those of their own (%4: none that stands for a sale or
+// a purchase, which count by their documents), by what the settled ones paid (interest and fines in
+// it, a discount out of it): a title paid in parts counts each part once, on its own title and on
+// its complementary one, which keeps the parent's account.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
-    "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
+    "COALESCE(VD.TOTAL, 0) + COALESCE(T.TOTAL, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
     "FROM PLANO_CONTAS_DETALHES PC "
     "LEFT JOIN (SELECT CONTA, SUM(TOTAL) AS TOTAL FROM ("
     "SELECT ID_PLANO_CONTAS AS CONTA, VALOR AS TOTAL FROM %1 "
@@ -69,17 +72,13 @@ const char* const SqlDREPorConta =
     "UNION ALL SELECT CONTA_VENDAS, VALOR FROM %3 WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
     "UNION ALL SELECT CONTA_CANCELADA, VALOR FROM %3 WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM"
     ") VS GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
-    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTARECEBER "
-    "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "AND COALESCE(MOTIVO_BAIXA, 0) <> 999 GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
-    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTAPAGAR "
-    "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "GROUP BY ID_PLANO_CONTA) CP "
-    "ON CP.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL FROM %4 "
+    "WHERE EMPRESA = :EMPRESA AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTA) T "
+    "ON T.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(VALOR) AS TOTAL FROM %2 "
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C "
     "ON C.CONTA = PC.CODIGO "
-    "WHERE PC.ID_DRE > 0 AND (VD.TOTAL <> 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
+    "WHERE PC.ID_DRE > 0 AND (VD.TOTAL <> 0 OR T.TOTAL > 0 OR C.TOTAL > 0) "
     "ORDER BY 1, 2, PC.CODIGO";
 
 // The documents SP_DRE sums whose account leads to no line of ESTRUTURA_DRE that sums accounts.

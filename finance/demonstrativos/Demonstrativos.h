@@ -89,9 +89,10 @@ public:
 
     // The rows of SP_DRE for the company and the period.
     QList<TLinhaDRE> LinhasDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
-    // The income-statement accounts (ID_DRE above 0) with sales, payables, receivables or
+    // The income-statement accounts (ID_DRE above 0) with sales, settled titles of their own or
     // purchases of the company in the period: the account's statement line, its name and the sum
-    // of its sales, what its settled receivables and payables paid, and its purchases.
+    // of its sales, what its settled titles paid (a sale's or a purchase's titles count by their
+    // document, never again), and its purchases: each movement of money once, as SP_DRE sums it.
     QList<TLinhaDRE> DREPorConta(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
     // The documents SP_DRE sums for the company and the period (those the one rule counts) that
     // reach none of its lines, per account: no account, an account not in the

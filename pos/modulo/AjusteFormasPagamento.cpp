@@ -16,7 +16,6 @@ TAjusteFormas TAjusteFormasPagamento::Calcular(db::Transaction& t, int aIDVenda)
                 QStringLiteral("SELECT 1, SUM(VALOR), SUM(COALESCE(VLR_ACRESCIMO_FORMA, 0)), SUM(COALESCE(VLR_DESCONTO_FORMA, 0)) "
                                "FROM FIN_CARTAO WHERE EMPRESA = (SELECT V.EMPRESA FROM VENDAS V WHERE V.CODIGO = :VENDA_C) "
                                "AND IDVENDA = :VENDA_CARTAO AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
-                               "AND COALESCE(QUITADO, '') <> 'SIM' "
                                "UNION ALL "
                                "SELECT 0, SUM(VALOR), SUM(COALESCE(VLR_ACRESCIMO_FORMA, 0)), SUM(COALESCE(VLR_DESCONTO_FORMA, 0)) "
                                "FROM FIN_CTARECEBER WHERE EMPRESA = (SELECT V.EMPRESA FROM VENDAS V WHERE V.CODIGO = :VENDA_T) "

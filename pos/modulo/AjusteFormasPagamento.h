@@ -18,7 +18,7 @@ struct TAjusteFormas
 {
     core::Currency Acrescimo;     // the forms' surcharge, in cents
     core::Currency Desconto;      // the forms' discount, in cents
-    core::Currency BaseCartoes;   // what the open card rows pay of the sale before their forms
+    core::Currency BaseCartoes;   // what the card rows pay of the sale before their forms
     core::Currency BaseCrediario; // the same of the store-credit titles
 
     // What the forms change in the sale's total.
@@ -30,7 +30,8 @@ class TAjusteFormasPagamento
 public:
     TAjusteFormasPagamento() = delete;
 
-    // The sale's open card rows and store-credit titles with the shares they keep.
+    // The sale's card rows (every one, settled or not: each is a payment of the sale) and
+    // store-credit titles with the shares they keep.
     static TAjusteFormas Calcular(db::Transaction& aTransacao, int aIDVenda);
 };
 

@@ -563,7 +563,6 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
                       QStringLiteral("SELECT ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO, SUM(VALOR) AS TOTAL "
                                      "FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
                                      "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
-                                     "AND COALESCE(QUITADO, '') <> 'SIM' "
                                      "GROUP BY ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO"));
     cartoes.setInt(QStringLiteral("EMPRESA"), empresa.EMPRESA);
     cartoes.setInt(QStringLiteral("IDVENDA"), FIDVenda);

@@ -42,6 +42,7 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
     registro.FTipoVendaFiscal = aVenda.TipoVendaFiscal();
     registro.CarregarParametros();
     resultado.VendasRegistradas = registro.RegistrarVendasPendentes();
+    resultado.Pagamentos = registro.Registros();
     return resultado;
 }
 

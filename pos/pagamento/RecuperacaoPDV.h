@@ -22,6 +22,9 @@ public:
         // What stopped the look at a sale whose document SEFAZ holds (the lot still processing, or
         // what SEFAZ holds not confirmed): the sale stays open, everything kept.
         QStringList Pendentes;
+        // Where the payments of each sale booked now went, or will go (still owed to a shift to
+        // open): "Venda N: " and the words the NFC-e management says of them.
+        QStringList Pagamentos;
     };
 
     // On a fiscal NFC-e terminal, each open sale of the user on this terminal and each sale set

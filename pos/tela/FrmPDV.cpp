@@ -261,6 +261,11 @@ void TFrmPDV::FormShow()
                                                            "a venda concluída:\r")
                                                 + recuperacao.Concluidas.join(QLatin1Char('\r')),
                                             QStringLiteral("Recuperação de vendas"));
+            // Where the recovered sales' payments went or will go, as the NFC-e management says it.
+            if (!recuperacao.Pagamentos.isEmpty())
+                TSistemaMensagens::Informar(QStringLiteral("Pagamentos de vendas concluídas sem o registro no caixa:\r")
+                                                + recuperacao.Pagamentos.join(QLatin1Char('\r')),
+                                            QStringLiteral("Recuperação de vendas"));
             if (!recuperacao.Pendentes.isEmpty())
                 TSistemaMensagens::Atencao(recuperacao.Pendentes.join(QStringLiteral("\r\r")),
                                            QStringLiteral("Recuperação de vendas"));

@@ -407,6 +407,33 @@ void Quitados(db::Database& banco, QStringList& quebras)
     }
 }
 
+// A card lot's rows, its bank lines and the account agree: the lot's credit (its first credit line)
+// is what its settled rows received, and what the bank received beyond or below it is on a line of
+// its own with the lot's document (its fee). A card row is settled only once its sale's document
+// is concluded: no settled row belongs to a sale still open.
+void Cartoes(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> lotes = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT F.EMPRESA, F.LOTE_DOCUMENTO, SUM(F.VALOR_PAGO) AS PARCELAS, "
+            "(SELECT FIRST 1 B.VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.EMPRESA = F.EMPRESA "
+            "AND B.DOCUMENTO = F.LOTE_DOCUMENTO AND B.DC = 'CREDITO' ORDER BY B.CODIGO) AS CREDITO "
+            "FROM FIN_CARTAO F WHERE F.QUITADO = 'SIM' AND TRIM(COALESCE(F.LOTE_DOCUMENTO, '')) <> '' "
+            "GROUP BY F.EMPRESA, F.LOTE_DOCUMENTO ORDER BY 1, 2"));
+    for (const Row& l : lotes)
+        if (!igual(num(l, "PARCELAS"), num(l, "CREDITO")))
+            quebras << QStringLiteral("cartao: o lote %1 creditou %2 no banco por parcelas que receberam %3; a diferença "
+                                      "não está numa linha própria")
+                           .arg(txt(l, "LOTE_DOCUMENTO"), valor(num(l, "CREDITO")), valor(num(l, "PARCELAS")));
+    for (const Row& r : db::readRows(banco, QStringLiteral("SELECT F.CODIGO, F.IDVENDA FROM FIN_CARTAO F JOIN VENDAS V "
+                                                           "ON V.CODIGO = F.IDVENDA WHERE F.QUITADO = 'SIM' "
+                                                           "AND COALESCE(TRIM(V.STATUS), '') IN ('', 'ABERTO') "
+                                                           "ORDER BY F.CODIGO")))
+        quebras << QStringLiteral("cartao: a parcela %1 foi baixada com a venda %2 ainda aberta")
+                       .arg(txt(r, "CODIGO"), txt(r, "IDVENDA"));
+}
+
 // Nothing of a shift changes after its closing: no line is dated after it, and the lines that count
 // still give the received total the closing stored, the sum of its species: the opening balance,
 // plus the credits other than the opening line, less the debits (no line added, none reversed).
@@ -622,6 +649,7 @@ QStringList ConferirLivros(db::Database& ABanco)
     Especies(ABanco, quebras);
     Entradas(ABanco, quebras);
     Quitados(ABanco, quebras);
+    Cartoes(ABanco, quebras);
     Fechados(ABanco, quebras);
     GavetasAbaixoDeZero(ABanco, quebras);
     ConferenciasPorEspecie(ABanco, quebras);

@@ -25,6 +25,8 @@
 //     is cash in the sale's lines, never a debt that shrank with nothing received;
 //   - quitado: a receivable settled into a shift or a bank account has its money there: the
 //     settlement lines of its document hold what it was paid;
+//   - cartao: a card lot's credit is what its settled rows received, the bank's difference on a
+//     line of its own (the fee); no card row is settled while its sale is still open;
 //   - fechado: nothing of a shift changes after its closing: no line dated after it, and its lines
 //     still give the received total its closing stored;
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing

@@ -222,7 +222,10 @@ TEST_F(BaixaCartaoTest, LoteSomaELiquidoDeCadaLinha)
                      "FROM FIN_CARTAO ORDER BY CODIGO"),
               QStringList({"1|SIM|APROVADA|LOTE-20261214103000|98|98|3", "2|SIM|APROVADA|LOTE-20261214103000|49|49|3",
                            "3|SIM|APROVADA|LOTE-20261214103000|30|30|3"}));
-    EXPECT_EQ(movimentos(), QStringList({"1|LOTE-20261214103000|150|RECEBIMENTO LOTE CARTÃO - 3 Registros"}));
+    // the rows' net on the lot's credit, the 27,00 the bank did not receive on a line of its own
+    EXPECT_EQ(movimentos(), QStringList({"1|LOTE-20261214103000|177|RECEBIMENTO LOTE CARTÃO - 3 Registros",
+                                         "1|LOTE-20261214103000|0|" + TBaixaCartao::HistoricoTarifaLote(lote.Documento)}));
+    EXPECT_EQ(lote.Tarifa, Currency(27));
     EXPECT_EQ(saldo(), "650");
 
     // A selected row credited meanwhile: nothing of the batch is written.
@@ -232,7 +235,7 @@ TEST_F(BaixaCartaoTest, LoteSomaELiquidoDeCadaLinha)
     EXPECT_EQ(recusa([&] { servico().BaixarLote({4, 5}, QDate(2026, 12, 10), 3, Currency(40), relogio.addSecs(60)); }),
               "Algum registro selecionado já foi baixado. Atualize a lista.");
     EXPECT_EQ(valor("SELECT QUITADO || COALESCE(LOTE_DOCUMENTO, '') FROM FIN_CARTAO WHERE CODIGO = 4"), "NAO");
-    EXPECT_EQ(movimentos().size(), 2);
+    EXPECT_EQ(movimentos().size(), 3);
     EXPECT_EQ(saldo(), "670");
 
     // The dialog's checks.
@@ -241,6 +244,66 @@ TEST_F(BaixaCartaoTest, LoteSomaELiquidoDeCadaLinha)
               "Selecione a conta bancária");
     EXPECT_EQ(recusa([&] { servico().BaixarLote({4}, QDate(2026, 12, 10), 3, Currency(), relogio); }),
               "Informe o valor recebido no banco");
+}
+
+// A lot received below its rows (205,00 of card rows, 199,30 into the bank), at their net, or above
+// it: the lot's credit is what the rows received, the difference a line of its own with the lot's
+// document (the fee, or what the bank paid beyond them), the account moved by what the bank
+// received; the reversal takes that back out. The rows, the bank and its lines agree, and the books
+// check; a lot credited at the bank's amount with no line for its difference is named by the check.
+TEST_F(BaixaCartaoTest, DiferencaDoLoteNumaLinhaPropria)
+{
+    const struct
+    {
+        const char* caso;
+        const char* banco;
+        const char* saldo;
+        QStringList linhas; // DC, credit, debit, history's start
+        const char* aviso;
+    } casos[] = {
+        {"abaixo", "199,30", "699.3",
+         {"CREDITO|205|0|RECEBIMENTO LOTE", "DEBITO|0|5.7|TARIFA LOTE"},
+         "\r\nTarifa lançada no banco (diferença): 5,70"},
+        {"igual", "205,00", "705", {"CREDITO|205|0|RECEBIMENTO LOTE"}, ""},
+        {"acima", "206,10", "706.1",
+         {"CREDITO|205|0|RECEBIMENTO LOTE", "CREDITO|1.1|0|AJUSTE LOTE"},
+         "\r\nRecebido além das parcelas, lançado no banco: 1,10"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar("DELETE FROM CONTA_CORRENTE_MOVIMENTO");
+        executar("DELETE FROM FIN_CARTAO");
+        executar("UPDATE CONTA_CORRENTE SET SALDO = 500 WHERE CODIGO = 3");
+        cartao(1, "1/001", 110, 0);
+        cartao(2, "1/002", 95, 0);
+        const auto lote = servico().BaixarLote({1, 2}, QDate(2026, 12, 10), 3, Currency::parse(QString::fromLatin1(c.banco)),
+                                               relogio.addSecs(++n));
+        EXPECT_EQ(TBaixaCartao::TextoDiferencaLote(lote), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(linhas("SELECT VALOR_PAGO FROM FIN_CARTAO ORDER BY CODIGO"), QStringList({"110", "95"}));
+        // each line of the lot's document, its history by its first two words
+        QStringList doLote;
+        for (const QString& l : linhas("SELECT DC, VLR_CREDITO, VLR_DEBITO, HISTORICO FROM CONTA_CORRENTE_MOVIMENTO "
+                                       "WHERE DOCUMENTO = :P0 ORDER BY CODIGO",
+                                       {lote.Documento}))
+            doLote << l.section(QLatin1Char(' '), 0, 1);
+        EXPECT_EQ(doLote, c.linhas);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), QString::number(c.linhas.size()));
+        EXPECT_EQ(saldo(), c.saldo);
+        EXPECT_EQ(servico().LerLote(lote.Documento).Valor, Currency::parse(QString::fromLatin1(c.banco)));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+        EXPECT_EQ(servico().EstornarLote(lote.Documento).Valor, Currency::parse(QString::fromLatin1(c.banco)));
+        EXPECT_EQ(saldo(), "500");
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
+
+    // The lot as it was credited before: the bank's amount on its credit, no line for the 5,70.
+    executar("DELETE FROM CONTA_CORRENTE_MOVIMENTO");
+    executar("UPDATE FIN_CARTAO SET QUITADO = 'SIM', VALOR_PAGO = VALOR, LOTE_DOCUMENTO = 'LOTE-ANTIGO'");
+    executar("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DOCUMENTO, DC, VLR_CREDITO, EFETIVADO) "
+             "VALUES (1, 3, 'LOTE-ANTIGO', 'CREDITO', 199.30, 'NAO')");
+    EXPECT_TRUE(ConferirLivros(banco()).filter(QStringLiteral("cartao: o lote LOTE-ANTIGO")).size() == 1)
+        << ConferirLivros(banco()).join('\n').toStdString();
 }
 
 TEST_F(BaixaCartaoTest, LotesNoMesmoSegundoEEstornoDeUmLote)

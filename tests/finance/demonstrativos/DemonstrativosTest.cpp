@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolv::finance {
 namespace {
 
@@ -183,6 +185,77 @@ TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
     };
     EXPECT_EQ(dre(1), QStringList({"1 RECEITA BRUTA 396.00", "2 DESPESAS -100.00"}));
     EXPECT_EQ(dre(2), QStringList({"1 RECEITA BRUTA 50.00", "2 DESPESAS 0.00"}));
+}
+
+// Each movement of money is counted once, from one source: a sale at its document's total and a
+// purchase at its posted note's, never again as their titles are paid (in part, in full, a
+// remainder of a partial payment carrying its purchase); a title of its own (a rent paid) counts
+// when it is paid. Both statements give the same figures at every stage, the documents' as the
+// dashboard reads them.
+TEST_F(DemonstrativosTest, DocumentoContaUmaVezQuandoSeusTitulosSaoPagos)
+{
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (205, 'VENDAS', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (229, 'COMPRAS DE MERCADORIAS', 2)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (300, 'ALUGUEL', 2)");
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, ID_PLANO_CONTAS) "
+             "VALUES (41, 1, '2026-02-10', 'TRANSMITIDO', 'SAIDA', 100, 205)");
+    for (int parcela : {1, 2})
+        executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, DOCUMENTO, ID_PLANO_CONTA, VALOR, VALOR_SALDO, "
+                 "QUITADO) VALUES (:P0, 1, 41, :P1, 205, 50, 50, 'NAO')",
+                 {parcela, QStringLiteral("41/00%1").arg(parcela)});
+    executar("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO) "
+             "VALUES (7, 1, '2026-02-11', 29, 229, 'SIM')");
+    for (int parcela : {1, 2})
+        executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, IDCOMPRA, DOCUMENTO, ID_PLANO_CONTA, VALOR, VALOR_SALDO, "
+                 "QUITADO) VALUES (:P0, 1, 7, :P1, 229, 14.50, 14.50, 'NAO')",
+                 {parcela, QStringLiteral("7/00%1").arg(parcela)});
+    // the rent, a payable of its own, paid in the period
+    executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, DOCUMENTO, ID_PLANO_CONTA, VALOR, VALOR_PAGO, VALOR_SALDO, "
+             "QUITADO, DATA_PAGTO) VALUES (9, 1, 'ALUGUEL', 300, 300, 300, 0, 'SIM', '2026-02-05')");
+
+    const auto pagar = [&](const char* tabela, int codigo, double valor) {
+        executar(QStringLiteral("UPDATE %1 SET QUITADO = 'SIM', VALOR_PAGO = :P0, VALOR_SALDO = 0, "
+                                "DATA_PAGTO = '2026-02-15' WHERE CODIGO = :P1")
+                     .arg(QString::fromLatin1(tabela)),
+                 {valor, codigo});
+    };
+    const struct
+    {
+        const char* etapa;
+        std::function<void()> fazer;
+    } etapas[] = {
+        {"nada pago", [] {}},
+        {"uma parcela de cada paga",
+         [&] {
+             pagar("FIN_CTARECEBER", 1, 50);
+             pagar("FIN_CTAPAGAR", 1, 14.50);
+         }},
+        {"a outra paga em parte, o resto numa parcela complementar da compra",
+         [&] {
+             pagar("FIN_CTAPAGAR", 2, 10);
+             executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, IDCOMPRA, DOCUMENTO, ID_PLANO_CONTA, VALOR, "
+                      "VALOR_SALDO, QUITADO, COMPLEMENTAR) VALUES (3, 1, 7, '7/002-[P]', 229, 4.50, 4.50, 'NAO', 'SIM')");
+             pagar("FIN_CTAPAGAR", 3, 4.50);
+         }},
+        {"tudo pago", [&] { pagar("FIN_CTARECEBER", 2, 50); }},
+    };
+    const QDate inicio(2026, 2, 1), fim(2026, 2, 28);
+    for (const auto& e : etapas) {
+        SCOPED_TRACE(e.etapa);
+        e.fazer();
+        QStringList dre, contas;
+        for (const TLinhaDRE& l : servico().LinhasDRE(1, inicio, fim))
+            dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        for (const TLinhaDRE& l : servico().DREPorConta(1, inicio, fim))
+            contas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 100.00", "2 DESPESAS -329.00"}));
+        EXPECT_EQ(contas, QStringList({"1 VENDAS 100.00", "2 ALUGUEL 300.00", "2 COMPRAS DE MERCADORIAS 29.00"}));
+        // the documents as the dashboard reads them: the same sale and purchase, once
+        EXPECT_EQ(valor("SELECT SUM(VALOR) FROM VIEW_FIGURAS_VENDAS WHERE EMPRESA = 1"), "100");
+        EXPECT_EQ(valor("SELECT SUM(VALOR) FROM VIEW_FIGURAS_COMPRAS WHERE EMPRESA = 1"), "29");
+    }
 }
 
 // Which sales the sales-and-purchases chart and the income statement count, by the status the sale

@@ -2,7 +2,8 @@
 // cancellation leave it, read through every figure of the owner's screens (the dashboard, the
 // statements' cards, series, income statement and its grid) and of the shift (the sales F7 and the
 // closing count): each figure is the sum worked out apart from the rows below, and the screens agree
-// with each other, with the company's cancelled-sales account set and empty.
+// with each other, with the company's cancelled-sales account set and empty, the documents' titles
+// paid (counted by their documents, never again).
 #include "PainelFixture.h"
 
 #include "finance/caixa/VendasCaixa.h"
@@ -140,6 +141,18 @@ protected:
             executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO, "
                                     "CANCELADA_SEFAZ) VALUES (:P0, 1, CURRENT_DATE, :P1, :P2, :P3, :P4)"),
                      {++compra, c.total, kContaCompras, QString::fromLatin1(c.atualizado), QString::fromLatin1(c.canceladaSefaz)});
+        // Titles of the documents paid today, on the documents' own accounts: the authorised NFC-e's
+        // receivable and the posted purchase's payables (one paid in part, its remainder paid too).
+        // Each document counts by its total already: its titles add nothing to any figure.
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, ID_PLANO_CONTA, VALOR, VALOR_PAGO, "
+                                "VALOR_SALDO, QUITADO, DATA_PAGTO) VALUES (1, 1, '1/001', :P0, 100, 100, 0, 'SIM', "
+                                "CURRENT_DATE)"),
+                 {kContaVendas});
+        for (const auto& [documento, pago] : {std::pair{"1/001", 200.0}, std::pair{"1/002", 60.0}, std::pair{"1/002-[P]", 40.0}})
+            executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, DOCUMENTO, ID_PLANO_CONTA, VALOR, VALOR_PAGO, "
+                                    "VALOR_SALDO, QUITADO, DATA_PAGTO) VALUES (1, 1, :P0, :P1, :P2, :P2, 0, 'SIM', "
+                                    "CURRENT_DATE)"),
+                     {QString::fromLatin1(documento), kContaCompras, pago});
     }
 
     static QString dinheiro(double v) { return Currency::fromDouble(v).rounded(2).formatBR(); }
@@ -177,6 +190,8 @@ TEST_F(FigurasDocumentosTest, EveryFigureCountsEachDocumentOnceAsWhatItIs)
     } contas[] = {{"conta de vendas canceladas definida", kContaCanceladas}, {"conta de vendas canceladas vazia", 0}};
     for (const auto& c : contas) {
         SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
         executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
         executar(QStringLiteral("DELETE FROM VENDAS"));
         executar(QStringLiteral("DELETE FROM COMPRAS"));

@@ -4,6 +4,7 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "finance/cartao/BaixaCartao.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 #include "support/FusoDaMaquina.h"
@@ -128,6 +129,48 @@ TEST_F(MontagemNFCeTest, CartoesAgrupadosPorNSU)
     esperados.sort();
     EXPECT_EQ(vistos, esperados);
     EXPECT_EQ(nfe.pag.vTroco, core::Currency(0));
+}
+
+// A card row of a sale still open (on the payment screen, set aside or waiting for SEFAZ) is not
+// settled in the card control, alone or in a lot: the refusal says why and nothing moves. Its
+// document carries every card row the sale has, a row settled before this rule included, so vNF
+// and the payments are what the rows charge.
+TEST_F(MontagemNFCeTest, ParcelaDeVendaAbertaNaoEBaixadaEODocumentoLevaTodas)
+{
+    executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 0)"));
+    executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 22.30, TROCO = 0 WHERE CODIGO = 1"));
+    cartao(1, "CARTAO CREDITO", "111", 10.00);
+    cartao(2, "CARTAO CREDITO", "111", 10.00);
+    executar(QStringLiteral("UPDATE FIN_CARTAO SET DOCUMENTO = '1/00' || CODIGO, DATA = CURRENT_DATE"));
+    const auto recusa = [](const std::function<void()>& acao) {
+        try {
+            acao();
+        } catch (const finance::TRecusaCartao& e) {
+            return e.message();
+        }
+        return QStringLiteral("<aceita>");
+    };
+    const finance::TBaixaCartao servico(banco(), finance::TContextoCaixa::DaSessao());
+    finance::TParcelaCartao p = servico.Ler(1);
+    finance::TBaixaCartao::CalcularLiquido(p);
+    p.DataPagto = QDate::currentDate();
+    p.Conta = 3;
+    EXPECT_EQ(recusa([&] { servico.Baixar(p); }), finance::TBaixaCartao::TextoVendaEmAberto("1/001", kVenda));
+    EXPECT_EQ(recusa([&] { servico.BaixarLote({1, 2}, QDate::currentDate(), 3, core::Currency::parse("19,50"),
+                                              QDateTime::currentDateTime()); }),
+              finance::TBaixaCartao::TextoVendaEmAberto("1/001", kVenda));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO FROM FIN_CARTAO ORDER BY CODIGO")), QStringList({"NAO", "NAO"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO")), QStringLiteral("0"));
+
+    // A row settled before the rule stays a payment of the sale: both rows are in its document.
+    executar(QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM' WHERE CODIGO = 1"));
+    const fiscal::TNFe& nfe = montar().NFe();
+    core::Currency cartoes;
+    for (int i = 0; i < nfe.pag.Count(); ++i)
+        if (nfe.pag[i].tPag == fiscal::TnfFormaPagamento::fpCartaoCredito)
+            cartoes += nfe.pag[i].vPag;
+    EXPECT_EQ(cartoes, core::Currency::parse("20,00"));
 }
 
 TEST_F(MontagemNFCeTest, SemClienteNemDocumentoSemGrupoDest)

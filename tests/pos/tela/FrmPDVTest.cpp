@@ -418,7 +418,7 @@ TEST_F(FrmPDVTest, CtrlShiftCommandsActOrSayWhyNot)
 }
 
 // The screen of a checkout that died after printing a sale's receipt and before booking its
-// payments: opening it again books them in the shift, once.
+// payments: opening it again books them in the shift, once, and says where they went.
 TEST_F(FrmPDVTest, OpeningBooksTheSaleLeftWithoutItsPayments)
 {
     tela.reset();
@@ -432,7 +432,10 @@ TEST_F(FrmPDVTest, OpeningBooksTheSaleLeftWithoutItsPayments)
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 60")),
               QStringList{QStringLiteral("7|DINHEIRO|12.5")});
-    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    // Said on screen once, as the NFC-e management says it: where the payments went.
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Recuperação de vendas|Pagamentos de vendas concluídas sem o registro "
+                                                   "no caixa:\nVenda 60: Os pagamentos da venda foram registrados no "
+                                                   "caixa nº 7 (terminal CAIXA01).")});
 }
 
 // A terminal that cannot read the company's secrets (the database's key is another terminal's, or
