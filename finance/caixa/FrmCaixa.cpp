@@ -338,6 +338,8 @@ void TFrmCaixa::btnAbreCaixaClick()
     }
 }
 
+// The cash operations' own right (their dialogs' screen) is asked before the drawer is looked for: a
+// user without it is told so, in words naming the screen and the right, not that no shift is open.
 void TFrmCaixa::btnFecharCaixaClick()
 {
     if (!ExigirDireitoNaTela(TelaFinanceiro::Caixa, "ALTERAR", "fechar o caixa"))
