@@ -477,6 +477,8 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     const bool novo = existe.eof();
     const int cfopGravado = novo ? 0 : existe.field(0).asInt();
     existe.close();
+    // A new item whose quantity nobody typed takes the default one.
+    const bool quantidadePadrao = novo && Valor(aItem, QStringLiteral("QUANTIDADE")) <= 0;
 
     PreencherItemProduto(t, aItem, novo, aManterPreco);
     // The item's CFOP is one of the document's destination: one typed on an item that does not
@@ -492,7 +494,7 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
-    const QList<db::Row> demais = CalcularItem(t, aItem);
+    const QList<db::Row> demais = CalcularItem(t, aItem, {}, {}, quantidadePadrao);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
         nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), aItem);
@@ -846,11 +848,13 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
 
 bool TEdicaoNFe::Devolucao() const { return Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3"); }
 
-QList<db::Row> TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
+QList<db::Row> TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro,
+                                        bool aQuantidadePadrao) const
 {
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), 0.0);
     if (Devolucao())
-        if (std::optional<QList<db::Row>> demais = TDevolucoesNFe::ValorarItem(t, FVenda, aItem, DestinoDaVenda(t)))
+        if (std::optional<QList<db::Row>> demais =
+                TDevolucoesNFe::ValorarItem(t, FVenda, aItem, DestinoDaVenda(t), aQuantidadePadrao))
             return *demais;
     aItem.insert(QStringLiteral("ITEM_REFERENCIADO"), QVariant());
     CalcularImpostosItem(t, aItem, aFrete, aSeguro);

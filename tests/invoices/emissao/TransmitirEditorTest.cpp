@@ -948,5 +948,62 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     EXPECT_TRUE(notas.ValidarRegrasdeNegocios(erros)) << erros.toStdString();
 }
 
+// A weighed line returned in three pieces through the editor, each issued: the returns SEFAZ
+// receives carry 1,25, 1,25 and 1,24 as their vProd (the 3,74 that 0,750 kg at 4,99 sold, each
+// within a cent of its price times its quantity) and pass the rule table; their vNF add up to the
+// sale's.
+TEST_F(TransmitirEditorTest, AWeighedLineReturnedInPiecesGivesBackWhatItSold)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    clientesDeOutrosTipos();
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 4.99, UNIDADE = 'KG' WHERE CODIGO = 1"));
+    constexpr int kVendida = 41;
+    vendaSemItens(kVendida, 30);
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kVendida));
+        frm.show();
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        adicionar(frm, QStringLiteral("P1"));
+        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("0,750"));
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kVendida));
+    }
+    EXPECT_EQ(elemento(QString::fromUtf8(lembra.documentos().last().nfe), QStringLiteral("ICMSTot/vNF")), QStringLiteral("3.74"));
+    const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
+    ASSERT_EQ(vendida.size(), 44);
+
+    QStringList produtos, totais;
+    for (int parte = 0; parte < 3; ++parte) {
+        SCOPED_TRACE(parte);
+        const int devolucao = kVendida + 1 + parte;
+        vendaSemItens(devolucao, 30);
+        {
+            invoices::TFrmCadNFe frm;
+            ASSERT_TRUE(frm.Abrir(devolucao));
+            frm.show();
+            devolucaoDeEntrada(frm);
+            digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
+            ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+            adicionar(frm, QStringLiteral("P1"));
+            digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("0,250"));
+            ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+            digitarChaveReferenciada(frm, vendida);
+            ASSERT_TRUE(gravarETransmitir(frm, devolucao));
+        }
+        const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
+        EXPECT_EQ(elemento(xml, QStringLiteral("det1/qCom")), QStringLiteral("0.2500"));
+        produtos << elemento(xml, QStringLiteral("det1/vProd"));
+        totais << elemento(xml, QStringLiteral("ICMSTot/vNF"));
+        fiscal::TNotasFiscais& notas = dm->FiscalNFe1().NotasFiscais();
+        notas.Clear();
+        ASSERT_TRUE(notas.LoadFromString(xml));
+        QString erros;
+        EXPECT_TRUE(notas.ValidarRegrasdeNegocios(erros)) << erros.toStdString();
+    }
+    EXPECT_EQ(produtos, (QStringList{"1.25", "1.25", "1.24"}));
+    EXPECT_EQ(totais, (QStringList{"1.25", "1.25", "1.24"}));
+}
+
 } // namespace
 } // namespace tolv::test
