@@ -820,6 +820,8 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
 {
     const int destino = DestinoDaVenda(t);
     const int atual = Inteiro(aItem, QStringLiteral("CFOP"));
+    // A buyer of another state who pays no ICMS gets no ST, and so no CFOP of an operation with ST.
+    const bool naoContribuinte = destino == 2 && Destinatario(t).ConsumidorFinal;
     // The product's for the customer's state (and kind of buyer), else the header's; a return's
     // (and an import's or export's) the header's.
     const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
@@ -833,11 +835,16 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
             return false;
         const db::Row p = nfe::LerLinha(t, QStringLiteral("SELECT CFOP_FORA_ESTADO, CFOP_FORA_NAO_CONT FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
                                         {{QStringLiteral("CODIGO"), produto}});
-        return atual == Inteiro(p, QStringLiteral("CFOP_FORA_ESTADO")) || atual == Inteiro(p, QStringLiteral("CFOP_FORA_NAO_CONT"));
+        const int foraEstado = Inteiro(p, QStringLiteral("CFOP_FORA_ESTADO"));
+        return atual == foraEstado
+               || atual == app::CFOPProdutoNaoContribuinte(Inteiro(p, QStringLiteral("CFOP_FORA_NAO_CONT")), foraEstado);
     };
-    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino && !outroDoProduto())
+    // Nor does such a buyer keep a sale's CFOP of another buyer (6102, 6403...), unless it is the
+    // product's own for it.
+    const bool deContribuinte = naoContribuinte && atual != cfopProduto && app::CFOPNaoContribuinte(atual) != atual;
+    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino && !deContribuinte && !outroDoProduto())
         return atual;
-    const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao());
+    const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao(), naoContribuinte);
     if (app::DestinoDoCFOP(cfop) == destino)
         return cfop;
     throw core::Error(QStringLiteral("Item %1 (%2): não há CFOP de uma operação %3 para ele. Informe o CFOP da NF-e, o do "

@@ -815,8 +815,9 @@ TEST_F(TransmitirEditorTest, ACheckFailedInsideAnItemNamesTheItem)
 // A customer changed on the first page after the items were typed ("Voltar" back to it, then
 // "Próximo" again) computes every item again as saving the item does: the CFOP and the rate of
 // the new customer's state, the freight's share in the base at that rate, the IPI in the base of a
-// final consumer (and out of a contributor's), the destination's share only for a consumer in
-// another state. Each NF-e is issued and read back from the XML SEFAZ received.
+// final consumer (and out of a contributor's), the destination's share and the non-contributor's
+// CFOP (6108) only for a consumer in another state. Each NF-e is issued and read back from the XML
+// SEFAZ received.
 TEST_F(TransmitirEditorTest, ACustomerChangedAfterTheItemsRecomputesEveryItem)
 {
     SefazQueLembra lembra(sefaz, "/NFe_PR_H");
@@ -836,7 +837,7 @@ TEST_F(TransmitirEditorTest, ACustomerChangedAfterTheItemsRecomputesEveryItem)
         {"contribuinte para consumidor, com IPI", 30, 31, "", 10, "5102", "18.0000", "110.00", "19.80", "<ausente>"},
         {"consumidor para contribuinte, com IPI", 31, 30, "", 10, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
         {"consumidor de SP para consumidor do PR", 32, 31, "", 0, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
-        {"consumidor do PR para consumidor de SP", 31, 32, "", 0, "6102", "12.0000", "100.00", "12.00", "12.00"},
+        {"consumidor do PR para consumidor de SP", 31, 32, "", 0, "6108", "12.0000", "100.00", "12.00", "12.00"},
     };
     int venda = 10;
     for (const auto& c : casos) {
