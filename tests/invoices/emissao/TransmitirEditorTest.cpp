@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QApplication>
 
+#include <functional>
+
 namespace tolv::test {
 namespace {
 
@@ -223,6 +225,47 @@ protected:
         auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
         digitar(pesquisa, referencia);
         QTest::keyClick(pesquisa, Qt::Key_Return);
+    }
+    // A sale of that code to the customer, made in the editor (the product of that reference in
+    // the quantity typed in its cell) and issued: true when it was authorised.
+    bool venderNoEditor(int aVenda, int aCliente, const QString& aReferencia, const QString& aQuantidade)
+    {
+        vendaSemItens(aVenda, aCliente);
+        invoices::TFrmCadNFe frm;
+        if (!frm.Abrir(aVenda))
+            return false;
+        frm.show();
+        if (!frm.Proximo1())
+            return false;
+        adicionar(frm, aReferencia);
+        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, aQuantidade);
+        return frm.Proximo2() && gravarETransmitir(frm, aVenda);
+    }
+    // A return of that code by the customer made in the editor: DEVOLUÇÃO, ENTRADA, CFOP 1202
+    // (aNoCabecalho then looks at the header), the product of that reference (in the quantity typed
+    // in its cell, when given), the referenced key typed on the last page; issued: true when it
+    // was authorised.
+    bool devolverNoEditor(int aDevolucao, int aCliente, const QString& aChave, const QString& aReferencia,
+                          const QString& aQuantidade = {}, const std::function<void(invoices::TFrmCadNFe&)>& aNoCabecalho = {})
+    {
+        vendaSemItens(aDevolucao, aCliente);
+        invoices::TFrmCadNFe frm;
+        if (!frm.Abrir(aDevolucao))
+            return false;
+        frm.show();
+        devolucaoDeEntrada(frm);
+        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
+        if (aNoCabecalho)
+            aNoCabecalho(frm);
+        if (!frm.Proximo1())
+            return false;
+        adicionar(frm, aReferencia);
+        if (!aQuantidade.isEmpty())
+            digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, aQuantidade);
+        if (!frm.Proximo2())
+            return false;
+        digitarChaveReferenciada(frm, aChave);
+        return gravarETransmitir(frm, aDevolucao);
     }
 };
 
@@ -887,17 +930,7 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     clientesDeOutrosTipos();
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 1"));
     constexpr int kVendida = 11;
-    vendaSemItens(kVendida, 30);
-    {
-        invoices::TFrmCadNFe frm;
-        ASSERT_TRUE(frm.Abrir(kVendida));
-        frm.show();
-        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-        adicionar(frm, QStringLiteral("P1"));
-        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("2"));
-        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(gravarETransmitir(frm, kVendida));
-    }
+    ASSERT_TRUE(venderNoEditor(kVendida, 30, QStringLiteral("P1"), QStringLiteral("2"))) << textos().join(QLatin1Char('\n')).toStdString();
     const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
     ASSERT_EQ(vendida.size(), 44);
     conferir(QString::fromUtf8(lembra.documentos().last().nfe),
@@ -906,20 +939,10 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 90, ALIQ_ICMS = 12, ALIQ_IPI = 5 WHERE CODIGO = 1"));
 
     constexpr int kDevolucao = 12;
-    vendaSemItens(kDevolucao, 30);
-    {
-        invoices::TFrmCadNFe frm;
-        ASSERT_TRUE(frm.Abrir(kDevolucao));
-        frm.show();
-        devolucaoDeEntrada(frm);
-        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
-        EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCFOP")->text().toUpper(), QStringLiteral("DEVOLUÇÃO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
-        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-        adicionar(frm, QStringLiteral("P1"));
-        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        digitarChaveReferenciada(frm, vendida);
-        ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
-    }
+    ASSERT_TRUE(devolverNoEditor(kDevolucao, 30, vendida, QStringLiteral("P1"), {}, [this](invoices::TFrmCadNFe& frm) {
+        EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCFOP")->text().toUpper(),
+                  QStringLiteral("DEVOLUÇÃO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
+    })) << textos().join(QLatin1Char('\n')).toStdString();
     const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
     conferir(xml, {
                       {"devolucao", "ide/finNFe", QStringLiteral("4")},
@@ -959,17 +982,7 @@ TEST_F(TransmitirEditorTest, AWeighedLineReturnedInPiecesGivesBackWhatItSold)
     clientesDeOutrosTipos();
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 4.99, UNIDADE = 'KG' WHERE CODIGO = 1"));
     constexpr int kVendida = 41;
-    vendaSemItens(kVendida, 30);
-    {
-        invoices::TFrmCadNFe frm;
-        ASSERT_TRUE(frm.Abrir(kVendida));
-        frm.show();
-        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-        adicionar(frm, QStringLiteral("P1"));
-        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("0,750"));
-        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(gravarETransmitir(frm, kVendida));
-    }
+    ASSERT_TRUE(venderNoEditor(kVendida, 30, QStringLiteral("P1"), QStringLiteral("0,750"))) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(elemento(QString::fromUtf8(lembra.documentos().last().nfe), QStringLiteral("ICMSTot/vNF")), QStringLiteral("3.74"));
     const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
     ASSERT_EQ(vendida.size(), 44);
@@ -977,21 +990,8 @@ TEST_F(TransmitirEditorTest, AWeighedLineReturnedInPiecesGivesBackWhatItSold)
     QStringList produtos, totais;
     for (int parte = 0; parte < 3; ++parte) {
         SCOPED_TRACE(parte);
-        const int devolucao = kVendida + 1 + parte;
-        vendaSemItens(devolucao, 30);
-        {
-            invoices::TFrmCadNFe frm;
-            ASSERT_TRUE(frm.Abrir(devolucao));
-            frm.show();
-            devolucaoDeEntrada(frm);
-            digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
-            ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-            adicionar(frm, QStringLiteral("P1"));
-            digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("0,250"));
-            ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-            digitarChaveReferenciada(frm, vendida);
-            ASSERT_TRUE(gravarETransmitir(frm, devolucao));
-        }
+        ASSERT_TRUE(devolverNoEditor(kVendida + 1 + parte, 30, vendida, QStringLiteral("P1"), QStringLiteral("0,250")))
+            << textos().join(QLatin1Char('\n')).toStdString();
         const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
         EXPECT_EQ(elemento(xml, QStringLiteral("det1/qCom")), QStringLiteral("0.2500"));
         produtos << elemento(xml, QStringLiteral("det1/vProd"));
