@@ -86,6 +86,7 @@
 // the copy's time, its file), so a cancellation SEFAZ registered before the last of them is known
 // as paid back then; a refund a terminal owes of such a cancellation is marked handed back
 // (CAIXA_DEVOLUCAO_PENDENTE.DEVOLVIDA_ANTES).
+// Step 107 starts a new company on NF-e model 55, series 1 (the columns' defaults were 0).
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -204,6 +205,7 @@ const Passo Passos[] = {
     {101, "TÍTULO COMPLEMENTAR DA BAIXA PARCIAL LIGADO À VENDA", Linhas},
     {103, "COMPRAS PELO TOTAL DA NOTA", Linhas},
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
+    {107, "MODELO 55 E SÉRIE 1 DA NF-E DE UMA EMPRESA NOVA", Linhas},
 };
 
 QString Script(int versao)
