@@ -94,6 +94,7 @@
 // Step 106 counts each movement of money once in the income statement: the settled titles that count
 // are those of their own (VIEW_FIGURAS_TITULOS), not a sale's or a purchase's, which count by their
 // documents.
+// Step 107 starts a new company on NF-e model 55, series 1 (the columns' defaults were 0).
 // Step 109 keeps, per product a purchase's posting priced, the prices it replaced and the ones it
 // left (COMPRAS_PRECOS_BAIXA), so the reversal gives the product back its earlier prices.
 //
@@ -216,6 +217,7 @@ const Passo Passos[] = {
     {104, "RESTAURAÇÕES DE BACKUP DO BANCO", Linhas},
     {105, "PARCELA COMPLEMENTAR LIGADA À VENDA OU À COMPRA E SALDO BANCÁRIO DA BAIXA EM DECIMAIS EXATOS", Procedures},
     {106, "CADA MOVIMENTO DE DINHEIRO CONTADO UMA VEZ NO D.R.E.", Procedures},
+    {107, "MODELO 55 E SÉRIE 1 DA NF-E DE UMA EMPRESA NOVA", Linhas},
     {109, "PREÇOS DO PRODUTO TROCADOS PELA BAIXA DA COMPRA", Linhas},
 };
 

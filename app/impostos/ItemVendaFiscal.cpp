@@ -18,12 +18,32 @@ int CFOPItemNFCe(int aCFOPProduto)
     return empresa > 0 ? empresa : SessaoEmpresa().TerminalAtual().NFCE_CFOP;
 }
 
-int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao)
+int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao, bool aNaoContribuinteOutraUF)
 {
     const int grupo = aCFOPNota / 1000;
     if (aCFOPNota > 0 && (aDevolucao || grupo == 3 || grupo == 7))
         return aCFOPNota;
-    return aCFOPProduto > 0 ? aCFOPProduto : aCFOPNota;
+    if (aCFOPProduto > 0)
+        return aCFOPProduto;
+    return aNaoContribuinteOutraUF ? CFOPNaoContribuinte(aCFOPNota) : aCFOPNota;
+}
+
+int CFOPNaoContribuinte(int aCFOP)
+{
+    switch (aCFOP) {
+    case 6101:
+    case 6401:
+    case 6402: return 6107;
+    case 6102:
+    case 6403:
+    case 6404: return 6108;
+    default: return aCFOP;
+    }
+}
+
+int CFOPProdutoNaoContribuinte(int aProprio, int aForaEstado)
+{
+    return aProprio > 0 ? aProprio : CFOPNaoContribuinte(aForaEstado);
 }
 
 int DestinoDoCFOP(int aCFOP)

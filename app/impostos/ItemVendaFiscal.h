@@ -14,8 +14,18 @@ namespace tolv::app {
 int CFOPItemNFCe(int aCFOPProduto);
 // The CFOP of a new NF-e item: the product's when above 0, else the document's own. A return
 // (aDevolucao) and an operation abroad (a document CFOP of group 3 or 7) take the document's own:
-// the product keeps the CFOP of its sales at home.
-int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao = false);
+// the product keeps the CFOP of its sales at home. For a buyer of another state who pays no ICMS
+// (aNaoContribuinteOutraUF) the document's own falls back as its non-contributor counterpart
+// (CFOPNaoContribuinte); the product's is then already its own for such a buyer.
+int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao = false, bool aNaoContribuinteOutraUF = false);
+// A sale to a buyer of another state who pays no ICMS (neither a contributor nor exempt) is no
+// operation with ST (the destination takes its share instead): an out-of-state sale of own
+// production (6101, and under ST 6401, 6402) becomes 6107, one of goods bought or received (6102,
+// and under ST 6403, 6404) 6108; any other CFOP stays as it is.
+int CFOPNaoContribuinte(int aCFOP);
+// The product's out-of-state CFOP for such a buyer: its own (CFOP_FORA_NAO_CONT, aProprio) where
+// set, else the counterpart of its out-of-state one (CFOP_FORA_ESTADO, aForaEstado).
+int CFOPProdutoNaoContribuinte(int aProprio, int aForaEstado);
 
 // The kind of destination a CFOP is of, as the document's idDest states it: 1 inside the state
 // (1xxx, 5xxx), 2 another state (2xxx, 6xxx), 3 abroad (3xxx, 7xxx); 0 for no CFOP.

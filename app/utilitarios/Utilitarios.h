@@ -176,9 +176,11 @@ public:
     // True when the customer's state (END_UF) is the company's; true also for a customer code of 0
     // or less, a customer not found and a failing statement.
     static bool GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente);
-    // The product's CFOP_DENTRO_ESTADO for a customer of the company's state, else its
-    // CFOP_FORA_NAO_CONT for a non-contributor (CONTRIBUINTE_ICMS neither 1 nor 2) when it keeps
-    // one, else its CFOP_FORA_ESTADO; 0 when the customer or the product is not found.
+    // The product's CFOP_DENTRO_ESTADO for a customer of the company's state; for one of another
+    // state who is a non-contributor (CONTRIBUINTE_ICMS neither 1 nor 2) its CFOP_FORA_NAO_CONT
+    // where it keeps one, else the non-contributor's counterpart of its CFOP_FORA_ESTADO
+    // (CFOPProdutoNaoContribuinte: 6403 -> 6108, 6101 -> 6107, ...); for any other its
+    // CFOP_FORA_ESTADO; 0 when the customer or the product is not found.
     static int GetCFOPProduto(db::Transaction& ATransacao, int aCliente, int aProduto);
     // The customer's own CFOP when above 0; else the company's NFE_CFOP_DENTRO_ET for a customer of
     // its state and NFE_CFOP_FORA_ET for one of another; 0 when the customer is not found.

@@ -2,6 +2,7 @@
 // product NCM check.
 #include "app/utilitarios/Utilitarios.h"
 
+#include "app/impostos/ItemVendaFiscal.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -117,18 +118,16 @@ int TUtilitarios::GetCFOPProduto(db::Transaction& ATransacao, int aCliente, int 
         if (mesmaUFDaEmpresa(*uf))
             return q.field(0).asInt();
         // A buyer of another state who pays no ICMS (neither a contributor nor exempt) takes the
-        // product's CFOP for non-contributors where it keeps one.
-        const int naoContribuinte = q.field(2).asInt();
-        if (naoContribuinte > 0) {
-            db::Query c(ATransacao.database(), ATransacao,
-                        QStringLiteral("SELECT CONTRIBUINTE_ICMS FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
-            c.setInt(QStringLiteral("CODIGO"), aCliente);
-            c.open();
-            bool ok = false;
-            const int contribuinte = c.eof() ? 0 : c.field(0).asString().trimmed().toInt(&ok);
-            if (ok && contribuinte != 1 && contribuinte != 2)
-                return naoContribuinte;
-        }
+        // product's CFOP for non-contributors: its own where it keeps one, else the counterpart of
+        // its out-of-state CFOP (no operation with ST goes to such a buyer).
+        db::Query c(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT CONTRIBUINTE_ICMS FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
+        c.setInt(QStringLiteral("CODIGO"), aCliente);
+        c.open();
+        bool ok = false;
+        const int contribuinte = c.eof() ? 0 : c.field(0).asString().trimmed().toInt(&ok);
+        if (ok && contribuinte != 1 && contribuinte != 2)
+            return CFOPProdutoNaoContribuinte(q.field(2).asInt(), q.field(1).asInt());
         return q.field(1).asInt();
     } catch (const std::exception& e) {
         TratarErroSQL(QStringLiteral("GetCFOPProduto"), e);

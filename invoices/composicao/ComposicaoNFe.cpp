@@ -1,6 +1,7 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/composicao/RateioValor.h"
 #include "invoices/nfe/DevolucoesNFe.h"
+#include "invoices/nfe/LinhaBanco.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -87,7 +88,7 @@ struct ItemVenda
     Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
     QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
     int IdCstIbsCbs = 0;
-    Currency vProd; // the unit value times the quantity, rounded once to the document's two decimals
+    Currency vProd; // the item's gross (nfe::ValorProduto): a return's share of its line's, else unit value x quantity
 };
 
 // The product columns the item reads, from the product whose CODIGO is the item's product.
@@ -164,7 +165,7 @@ ItemVenda lerItem(const db::Query& q)
     i.CstIs = texto(q, "CST_IS").trimmed();
     i.CClassTribIs = texto(q, "CCLASS_TRIB_IS").trimmed();
     i.IdCstIbsCbs = campoInteiro(q, "ID_CST_IBS_CBS");
-    i.vProd = core::produtoArredondado(i.VlrUnit, i.Quantidade, 2);
+    i.vProd = nfe::ValorProduto(i.VlrUnit, i.Quantidade, i.QtdeReferenciada, valor(q, "VLR_TOTAL") + valor(q, "VLR_DESCONTO"));
     return i;
 }
 

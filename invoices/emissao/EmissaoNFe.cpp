@@ -1,5 +1,7 @@
 #include "invoices/emissao/EmissaoNFe.h"
+
 #include "invoices/emissao/ErroCadastroNFe.h"
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/EsperaSefaz.h"
@@ -456,6 +458,12 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if (empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty() && empresa.NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
         throw core::Error(kSemCertificado);
+    // A model or series the document cannot carry (a new database left them 0) is said in words,
+    // before a number is drawn, rather than by the schema check after it.
+    if (const QString recusa = masterdata::TConfiguracaoEmpresa::RecusaModeloSerieNFe(empresa.NFE_MODELO, empresa.NFE_SERIE);
+        !recusa.isEmpty())
+        throw core::Error(recusa + QStringLiteral("\rCorrija em \"Configurações da Empresa\", página \"Configurações NFe\", e "
+                                                  "transmita a NF-e novamente."));
 
     const TResultado verificado = Verificar();
     if (verificado != TResultado::Autorizada)

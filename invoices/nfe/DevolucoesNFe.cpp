@@ -44,6 +44,13 @@ Currency Proporcao(Currency aTotal, Currency aParte, Currency aTodo)
     return negativo ? -r : r;
 }
 
+// A returned item's figure: aProporcional (its share of all given back so far) less what the
+// other returns took (aAntes), never below zero nor beyond what is left of the line's aTotal.
+Currency Parte(Currency aTotal, Currency aAntes, Currency aProporcional)
+{
+    return std::clamp(aProporcional - aAntes, Currency(), std::max(Currency(), aTotal - aAntes));
+}
+
 // A sale row that is cancelled or denied: it sold nothing that can be given back.
 QString SituacaoSemDevolucao(const db::Row& aVenda)
 {
@@ -132,10 +139,13 @@ struct TLinhaVendida
 
 void Somar(db::Row& aSoma, const db::Row& aParte)
 {
+    const auto somar = [&](const QString& aColuna) {
+        aSoma.insert(aColuna, ValorBanco(Valor(aSoma, aColuna) + Valor(aParte, aColuna)));
+    };
     for (const char* coluna : kColunasDevolvidas)
-        aSoma.insert(QLatin1String(coluna), ValorBanco(Valor(aSoma, QLatin1String(coluna)) + Valor(aParte, QLatin1String(coluna))));
-    aSoma.insert(QStringLiteral("QUANTIDADE"),
-                 ValorBanco(Valor(aSoma, QStringLiteral("QUANTIDADE")) + Valor(aParte, QStringLiteral("QUANTIDADE"))));
+        somar(QLatin1String(coluna));
+    somar(QStringLiteral("QUANTIDADE"));
+    somar(QStringLiteral("VLR_TOTAL"));
 }
 
 bool CFOPNaTabela(db::Transaction& t, int aCFOP)
@@ -193,23 +203,38 @@ void TDevolucoesNFe::Valorar(db::Row& aItem, const db::Row& aVendido, const db::
         aItem.insert(QLatin1String(coluna), aVendido.value(QLatin1String(coluna)));
     // ... and its values and taxes in the share of its quantity given back. The returns of one
     // document count together: each takes the share of all that is given back so far less what the
-    // others took, so the one that gives back the last unit takes exactly what is left and no tax
-    // is ever credited beyond what was debited.
+    // others took, never more than is left, so the one that gives back the last unit takes exactly
+    // what is left and no figure is ever given back beyond what was sold.
     const Currency ate = quantidade + devolvida;
+    const bool ultima = ate == vendida;
     for (const char* coluna : kColunasDevolvidas) {
         const Currency total = Valor(aVendido, QLatin1String(coluna)).rounded(2);
         const Currency antes = Valor(aDevolvido, QLatin1String(coluna)).rounded(2);
-        Currency parte = (ate == vendida ? total : Proporcao(total, ate, vendida)) - antes;
-        parte = std::clamp(parte, Currency(), std::max(Currency(), total - antes));
-        aItem.insert(QLatin1String(coluna), ValorBanco(parte));
+        aItem.insert(QLatin1String(coluna), ValorBanco(Parte(total, antes, ultima ? total : Proporcao(total, ate, vendida))));
     }
-    const Currency bruto = core::produtoArredondado(Valor(aItem, QStringLiteral("VLR_UNIT")), quantidade, 2);
-    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(bruto - Valor(aItem, QStringLiteral("VLR_DESCONTO"))));
+    // The gross (the document's vProd) the same way, at the line's price: the gross of all given
+    // back so far less the others' (each within a cent of its price times its quantity, as the
+    // layout asks); the sold line's gross is its price times its quantity, as its document wrote it.
+    const Currency unitario = Valor(aVendido, QStringLiteral("VLR_UNIT")).rounded(3);
+    const Currency brutoVendido = core::produtoArredondado(unitario, vendida.rounded(4), 2);
+    const Currency brutoAntes = (Valor(aDevolvido, QStringLiteral("VLR_TOTAL")) + Valor(aDevolvido, QStringLiteral("VLR_DESCONTO"))).rounded(2);
+    const Currency bruto =
+        Parte(brutoVendido, brutoAntes, ultima ? brutoVendido : core::produtoArredondado(unitario, ate.rounded(4), 2));
+    // The discount its share, within the item's gross and leaving no more net value than is left of
+    // the line's: the net (VLR_TOTAL) is given back within what was sold too.
+    const Currency descontoVendido = Valor(aVendido, QStringLiteral("VLR_DESCONTO")).rounded(2);
+    const Currency descontoAntes = Valor(aDevolvido, QStringLiteral("VLR_DESCONTO")).rounded(2);
+    const Currency liquidoResta = (brutoVendido - descontoVendido) - (brutoAntes - descontoAntes);
+    const Currency teto = std::max(Currency(), std::min(bruto, descontoVendido - descontoAntes));
+    const Currency piso = std::min(teto, std::max(Currency(), bruto - liquidoResta));
+    const Currency desconto = std::clamp(Valor(aItem, QStringLiteral("VLR_DESCONTO")), piso, teto);
+    aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(desconto));
+    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(bruto - desconto));
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), ValorBanco(vendida));
 }
 
 std::optional<QList<db::Row>> TDevolucoesNFe::ValorarItem(db::Transaction& t, const db::Row& aDevolucao, db::Row& aItem,
-                                                          int aDestino)
+                                                          int aDestino, bool aQuantidadePadrao)
 {
     const QString chave = SomenteDigitos(Texto(aDevolucao, QStringLiteral("CHAVE_NFE_REFERENCIADA")));
     if (chave.size() != 44)
@@ -271,7 +296,7 @@ std::optional<QList<db::Row>> TDevolucoesNFe::ValorarItem(db::Transaction& t, co
                        "NFE_ARQUIVO_REGISTRO FROM VENDAS WHERE EMPRESA = :EMPRESA AND FINALIDADE = '3' "
                        "AND CHAVE_NFE_REFERENCIADA IS NOT NULL"),
         {{QStringLiteral("EMPRESA"), empresa}});
-    QString colunas = QStringLiteral("ITEM, ITEM_REFERENCIADO, QUANTIDADE");
+    QString colunas = QStringLiteral("ITEM, ITEM_REFERENCIADO, QUANTIDADE, VLR_TOTAL");
     for (const char* coluna : kColunasDevolvidas)
         colunas += QStringLiteral(", ") + QLatin1String(coluna);
     Currency outras, proprias;
@@ -303,6 +328,11 @@ std::optional<QList<db::Row>> TDevolucoesNFe::ValorarItem(db::Transaction& t, co
     Currency vendidaTotal;
     for (const TLinhaVendida& l : doProduto)
         vendidaTotal += Valor(l.Vendido, QStringLiteral("QUANTIDADE"));
+    // A new item's default quantity is at most what is left of the product (a weighed one may have
+    // less than a unit left).
+    if (const Currency resta = vendidaTotal - outras - proprias;
+        aQuantidadePadrao && resta > 0 && Valor(aItem, QStringLiteral("QUANTIDADE")) > resta)
+        aItem.insert(QStringLiteral("QUANTIDADE"), ValorBanco(resta));
     const Currency quantidade = Valor(aItem, QStringLiteral("QUANTIDADE"));
     if (quantidade + outras + proprias > vendidaTotal) {
         const int numeroItem = Inteiro(aItem, QStringLiteral("ITEM"));

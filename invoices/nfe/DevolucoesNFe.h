@@ -5,8 +5,9 @@
 // values and taxes in the share of the quantity given back. All the returns of the NF-e count
 // together, read under the lock of the NF-e's row in the transaction that writes the item: the
 // other returns not cancelled nor denied (an unsent one named where it blocks) and the other items
-// of the same return; the one that gives back the last unit of a line takes exactly what is left
-// of it in every figure.
+// of the same return; no figure of a line (its gross included) is given back beyond what it sold,
+// whatever the order and size of the pieces, and the one that gives back the last unit of a line
+// takes exactly what is left of it in every figure.
 #include "platform/db/Rows.h"
 
 #include <QList>
@@ -31,9 +32,13 @@ public:
     // A return's item valued from the sold line aVendido (its quantity, price, rates, situations,
     // values and taxes, with its shares of the NF-e's freight and insurance and of its payment
     // form's surcharge or discount) and what the other returns gave back of that line (aDevolvido:
-    // their sums): the price, rates and situations as written, and its discount, other charges,
-    // freight, insurance, bases and taxes in the share of its quantity given back, the last taking
-    // exactly what is left; the quantity sold is kept (QTDE_REFERENCIADA) for the share the
+    // their sums, VLR_TOTAL among them): the price, rates and situations as written, and every
+    // figure (its gross, the document's vProd, its discount and net total, other charges, freight,
+    // insurance, bases and taxes) in the share of its quantity given back: the share of all given
+    // back so far less what the others took, never more than is left of the line's figure, the last
+    // taking exactly what is left. The gross of a share is the line's price times the quantity
+    // given back so far, rounded once; the discount stays within the item's gross and leaves no more
+    // net value than is left. The quantity sold is kept (QTDE_REFERENCIADA) for the share the
     // document states. Raises core::Error when more is given back than is left of the line.
     static void Valorar(db::Row& aItem, const db::Row& aVendido, const db::Row& aDevolvido = {});
 
@@ -46,14 +51,16 @@ public:
     // in aTransacao, which it holds the NF-e's row locked in. aItem takes the line it returns (the
     // one it names while that is the product's, else the first with something left) and, when its
     // quantity passes what is left of that line, only that: the rest comes back as new items, one
-    // per further line of the product with something left (their ITEM left to the caller). A return
-    // item's CFOP becomes the return CFOP of its line for aDestino, when the CFOP table holds it.
+    // per further line of the product with something left (their ITEM left to the caller). With
+    // aQuantidadePadrao (a new item whose quantity nobody typed) the quantity becomes what is left
+    // of the product when that is less. A return item's CFOP becomes the return CFOP of its line
+    // for aDestino, when the CFOP table holds it.
     // nullopt when the key names no document of this database (a supplier's, say): the item is
     // taxed by its product as any item. Raises core::Error in words when the NF-e was cancelled,
     // denied or sold to another customer, did not sell the product, or has less left to give back
     // than asked (naming the returns not yet sent that hold it).
     static std::optional<QList<db::Row>> ValorarItem(db::Transaction& aTransacao, const db::Row& aDevolucao, db::Row& aItem,
-                                                     int aDestino);
+                                                     int aDestino, bool aQuantidadePadrao = false);
 };
 
 } // namespace tolv::invoices

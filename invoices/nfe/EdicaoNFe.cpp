@@ -486,6 +486,8 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     const bool novo = existe.eof();
     const int cfopGravado = novo ? 0 : existe.field(0).asInt();
     existe.close();
+    // A new item whose quantity nobody typed takes the default one.
+    const bool quantidadePadrao = novo && Valor(aItem, QStringLiteral("QUANTIDADE")) <= 0;
 
     PreencherItemProduto(t, aItem, novo, aManterPreco);
     // The item's CFOP is one of the document's destination: one typed on an item that does not
@@ -501,7 +503,7 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
-    const QList<db::Row> demais = CalcularItem(t, aItem);
+    const QList<db::Row> demais = CalcularItem(t, aItem, {}, {}, quantidadePadrao);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
         nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), aItem);
@@ -827,6 +829,8 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
 {
     const int destino = DestinoDaVenda(t);
     const int atual = Inteiro(aItem, QStringLiteral("CFOP"));
+    // A buyer of another state who pays no ICMS gets no ST, and so no CFOP of an operation with ST.
+    const bool naoContribuinte = destino == 2 && Destinatario(t).ConsumidorFinal;
     // The product's for the customer's state (and kind of buyer), else the header's; a return's
     // (and an import's or export's) the header's.
     const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
@@ -840,11 +844,16 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
             return false;
         const db::Row p = nfe::LerLinha(t, QStringLiteral("SELECT CFOP_FORA_ESTADO, CFOP_FORA_NAO_CONT FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
                                         {{QStringLiteral("CODIGO"), produto}});
-        return atual == Inteiro(p, QStringLiteral("CFOP_FORA_ESTADO")) || atual == Inteiro(p, QStringLiteral("CFOP_FORA_NAO_CONT"));
+        const int foraEstado = Inteiro(p, QStringLiteral("CFOP_FORA_ESTADO"));
+        return atual == foraEstado
+               || atual == app::CFOPProdutoNaoContribuinte(Inteiro(p, QStringLiteral("CFOP_FORA_NAO_CONT")), foraEstado);
     };
-    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino && !outroDoProduto())
+    // Nor does such a buyer keep a sale's CFOP of another buyer (6102, 6403...), unless it is the
+    // product's own for it.
+    const bool deContribuinte = naoContribuinte && atual != cfopProduto && app::CFOPNaoContribuinte(atual) != atual;
+    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino && !deContribuinte && !outroDoProduto())
         return atual;
-    const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao());
+    const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao(), naoContribuinte);
     if (app::DestinoDoCFOP(cfop) == destino)
         return cfop;
     throw core::Error(QStringLiteral("Item %1 (%2): não há CFOP de uma operação %3 para ele. Informe o CFOP da NF-e, o do "
@@ -855,11 +864,13 @@ int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aMante
 
 bool TEdicaoNFe::Devolucao() const { return Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3"); }
 
-QList<db::Row> TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
+QList<db::Row> TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro,
+                                        bool aQuantidadePadrao) const
 {
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), 0.0);
     if (Devolucao())
-        if (std::optional<QList<db::Row>> demais = TDevolucoesNFe::ValorarItem(t, FVenda, aItem, DestinoDaVenda(t)))
+        if (std::optional<QList<db::Row>> demais =
+                TDevolucoesNFe::ValorarItem(t, FVenda, aItem, DestinoDaVenda(t), aQuantidadePadrao))
             return *demais;
     aItem.insert(QStringLiteral("ITEM_REFERENCIADO"), QVariant());
     CalcularImpostosItem(t, aItem, aFrete, aSeguro);

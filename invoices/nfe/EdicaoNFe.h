@@ -216,8 +216,10 @@ private:
     // a return's item referencing an NF-e kept here is valued from the line of it that it gives
     // back (TDevolucoesNFe::ValorarItem); any other item is taxed for the header's customer
     // (CalcularImpostosItem). The items of further lines a return's quantity passes to, unwritten.
+    // aQuantidadePadrao: a new item whose quantity nobody typed (a return's default is at most what
+    // is left to give back).
     QList<db::Row> CalcularItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
-                                core::Currency aSeguro = {}) const;
+                                core::Currency aSeguro = {}, bool aQuantidadePadrao = false) const;
     // Writes those items, as valued, after the return's last.
     void GravarItensDevolvidos(db::Transaction& aTransacao, const QList<db::Row>& aItens);
     void LerItens();

@@ -27,7 +27,8 @@ void TEdicaoNFe::AplicarFormaPagamento(Currency aAcrescimo, Currency aDesconto)
 void TEdicaoNFe::AplicarFormaPagamentoNaTransacao(db::Transaction& t, Currency aAcrescimo, Currency aDesconto)
 {
     ConferirAlteravel();
-    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE, VLR_DESCONTO FROM VENDAS_ITENS "
+    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, VLR_UNIT, QUANTIDADE, VLR_DESCONTO, VLR_TOTAL, "
+                                                                  "QTDE_REFERENCIADA FROM VENDAS_ITENS "
                                                                   "WHERE CODIGO=:CODIGO ORDER BY ITEM"),
                                                 {{QStringLiteral("CODIGO"), Codigo()}});
     // Each item's value (vProd, as the composition writes it) and its own discount.

@@ -582,6 +582,7 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
 {
     FUi->pgcFinal->setCurrentWidget(FUi->tsCalculoImposto);
     LerTela();
+    FRecusaGravacao.clear();
     try {
         if (FEdicao->Salvar() == Resultado::SemItens) {
             app::TSistemaMensagens::Avisar(TEdicaoNFe::TextoDoResultado(Resultado::SemItens));
@@ -621,6 +622,7 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
         // and what was typed on the header and final pages (the referenced key, freight, notes)
         // stays on the screen to be mended: only the stored items and totals are read again.
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(recusa));
+        FRecusaGravacao = core::messageOf(recusa);
         app::TSistemaMensagens::Avisar(QStringLiteral("A nota fiscal não foi salva:\r\n") + core::messageOf(recusa),
                                        QStringLiteral("Salvar NF-e"));
         ReabrirDoBanco(true);
@@ -804,8 +806,20 @@ void TFrmCadNFe::AtualizarPagamento()
     }
     Executar(QStringLiteral("Erro ao atualizar o pagamento: "), [this] {
         LerTela();
-        FTipoPagamento = FFaturamento->AtualizarPagamento(FEdicao->Venda());
-        FEdicao->GravarVenda();
+        // The header typed is written first, and the billing rows follow the form it stores. One
+        // the save has just refused stays typed on the screen, unwritten and not said twice: the
+        // tab shows the form typed, and the next save says what to mend.
+        bool gravado = true;
+        try {
+            FEdicao->GravarVenda();
+        } catch (const core::Error& recusa) {
+            if (FRecusaGravacao.isEmpty() || core::messageOf(recusa) != FRecusaGravacao)
+                throw;
+            gravado = false;
+        }
+        FTipoPagamento = gravado ? FFaturamento->AtualizarPagamento(FEdicao->Venda()) : FFaturamento->TipoPagamento(FEdicao->Venda());
+        if (gravado)
+            FEdicao->GravarVenda(); // the card columns a form that is no card leaves
         const bool prazo = TFaturamentoNFe::EhPrazo(FTipoPagamento);
         const bool cartao = TFaturamentoNFe::EhCartao(FTipoPagamento);
         FUi->pnlReceber->setVisible(prazo);
@@ -815,7 +829,12 @@ void TFrmCadNFe::AtualizarPagamento()
             FBandeiras = FFaturamento->Bandeiras();
             FUi->cbxFormaCartao->clear();
             for (const db::Row& f : FFormasCartao)
-                FUi->cbxFormaCartao->addItem(nfe::Texto(f, QStringLiteral("NOME")), f.value(QStringLiteral("CODIGO")));
+                FUi->cbxFormaCartao->addItem(nfe::Texto(f, QStringLiteral("NOME")), nfe::Inteiro(f, QStringLiteral("CODIGO")));
+            // The instalments are of the header's form (its surcharge or discount) unless another
+            // card form is picked.
+            const int forma = FUi->cbxFormaCartao->findData(nfe::Inteiro(FEdicao->Venda(), QStringLiteral("ID_FORMAPAGTO")));
+            if (forma >= 0)
+                FUi->cbxFormaCartao->setCurrentIndex(forma);
             FUi->cbxBandeira->clear();
             for (const db::Row& b : FBandeiras)
                 FUi->cbxBandeira->addItem(nfe::Texto(b, QStringLiteral("BANDEIRA")), b.value(QStringLiteral("ID")));

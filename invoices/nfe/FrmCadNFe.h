@@ -145,6 +145,8 @@ private:
     bool FSomenteLeitura = false;
     QString FDireito = QStringLiteral("INCLUIR"); // the NF-e list's right the editor works under
     QString FMotivoSomenteLeitura;
+    // What the editor's rules refused in the last save, said then; empty after a save that wrote.
+    QString FRecusaGravacao;
 };
 
 } // namespace tolv::invoices

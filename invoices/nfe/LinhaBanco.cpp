@@ -102,12 +102,21 @@ QString Texto(const db::Row& aLinha, const QString& aColuna) { return aLinha.val
 
 QVariant ValorBanco(core::Currency aValor) { return aValor.toDouble(); }
 
+core::Currency ValorProduto(core::Currency aUnitario, core::Currency aQuantidade, core::Currency aReferenciada,
+                            core::Currency aBrutoGuardado)
+{
+    if (aReferenciada > 0)
+        return aBrutoGuardado.rounded(2);
+    return core::produtoArredondado(aUnitario.rounded(3), aQuantidade.rounded(4), 2);
+}
+
 std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens)
 {
     std::vector<core::Currency> pesos;
     for (const db::Row& item : aItens)
-        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
-                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+        pesos.push_back(ValorProduto(Valor(item, QStringLiteral("VLR_UNIT")), Valor(item, QStringLiteral("QUANTIDADE")),
+                                     Valor(item, QStringLiteral("QTDE_REFERENCIADA")),
+                                     Valor(item, QStringLiteral("VLR_TOTAL")) + Valor(item, QStringLiteral("VLR_DESCONTO"))));
     return pesos;
 }
 

@@ -33,7 +33,13 @@ QString Texto(const db::Row& aLinha, const QString& aColuna);
 // Money as the database keeps it (DOUBLE PRECISION columns).
 QVariant ValorBanco(core::Currency aValor);
 
-// The document's weights: each item's price times its quantity, as the composition takes them.
+// An item's gross, the document's vProd: its price (three decimals) times its quantity (four),
+// rounded once to cents; a return's item valued from the line it gives back (aReferenciada, its
+// QTDE_REFERENCIADA, above 0) carries its own share of the line's gross instead, kept as its net
+// total plus its discount (aBrutoGuardado = VLR_TOTAL + VLR_DESCONTO).
+core::Currency ValorProduto(core::Currency aUnitario, core::Currency aQuantidade, core::Currency aReferenciada,
+                            core::Currency aBrutoGuardado);
+// The document's weights: each item's gross (ValorProduto), as the composition takes them.
 std::vector<core::Currency> PesosDosItens(const QList<db::Row>& aItens);
 
 } // namespace tolv::invoices::nfe

@@ -55,12 +55,23 @@ const std::vector<std::pair<QString, QVariant>>& TConfiguracaoEmpresa::PadroesNo
             {QStringLiteral("END_IDPAIS"), 1058},
             {QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL")},
             {QStringLiteral("NFCE_QRCODE"), 2},
+            {QStringLiteral("NFE_MODELO"), 55},
+            {QStringLiteral("NFE_SERIE"), 1},
         };
         for (const TContaPadrao& conta : TPlanoContasPadrao::Contas())
             p.emplace_back(conta.Configuracao, conta.Codigo);
         return p;
     }();
     return padroes;
+}
+
+QString TConfiguracaoEmpresa::RecusaModeloSerieNFe(int AModelo, int ASerie)
+{
+    if (AModelo != 55)
+        return QStringLiteral("O modelo da NF-e informado (%1) não existe: a NF-e é o modelo 55.").arg(AModelo);
+    if (ASerie < 1 || ASerie > 999)
+        return QStringLiteral("A série da NF-e informada (%1) não serve: informe uma série de 1 a 999.").arg(ASerie);
+    return {};
 }
 
 QString TConfiguracaoEmpresa::RecusaBancoPix(db::Transaction& ATransacao, int AConta, int AEmpresa)

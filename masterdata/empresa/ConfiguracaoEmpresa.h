@@ -23,8 +23,14 @@ public:
     TConfiguracaoEmpresa() = delete;
 
     // The values a new CONFIG_EMPRESAS row gets from this screen and from the copy: negative stock
-    // allowed, Brazil, QR code 2.00 and the ten default chart-of-accounts entries.
+    // allowed, Brazil, QR code 2.00, NF-e model 55 series 1 and the ten default chart-of-accounts
+    // entries.
     static const std::vector<std::pair<QString, QVariant>>& PadroesNovaEmpresa();
+
+    // Why the NF-e model and series of the company settings (NFE_MODELO, NFE_SERIE) cannot number
+    // an NF-e, in words: a model other than 55, a series outside 1 to 999 (0 counts as not set);
+    // empty when they can. Asked by the settings screen where they are typed and by the issue.
+    static QString RecusaModeloSerieNFe(int AModelo, int ASerie);
 
     // Inserts a copy of company AEmpresa: every column of the row (the logo, certificate, e-mail,
     // numbering and PIX settings included) except EMPRESA, which the database generates, with

@@ -902,6 +902,18 @@ bool TFrmConfigEmpresa::ValidarBancoPix()
     return false;
 }
 
+bool TFrmConfigEmpresa::ValidarModeloSerieNFe()
+{
+    const int modelo = QryParametros.value(QStringLiteral("NFE_MODELO")).toInt();
+    const QString recusa =
+        TConfiguracaoEmpresa::RecusaModeloSerieNFe(modelo, QryParametros.value(QStringLiteral("NFE_SERIE")).toInt());
+    if (recusa.isEmpty())
+        return true;
+    app::TSistemaMensagens::Avisar(recusa);
+    (modelo != 55 ? FUi->edtNFeModelo : FUi->edtNFeSerie)->setFocus();
+    return false;
+}
+
 void TFrmConfigEmpresa::btnGravarClick()
 {
     if (!ExigirPermissao(QStringLiteral("ALTERAR")))
@@ -909,7 +921,7 @@ void TFrmConfigEmpresa::btnGravarClick()
     try {
         if (QryParametros.isEditing())
             QryParametros.updateRecord();
-        if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail() || !ValidarBancoPix())
+        if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail() || !ValidarBancoPix() || !ValidarModeloSerieNFe())
             return;
         if (!ConferirSequenciaNFCe())
             return; // "Não": nothing saved, the screen stays open with what was typed

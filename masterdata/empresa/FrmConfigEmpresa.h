@@ -66,6 +66,9 @@ public:
     bool ValidarInscricaoEstadual();
     // The PIX bank account is one of this company's, else said and refused.
     bool ValidarBancoPix();
+    // The NF-e model and series number the company's NF-e (55, a series of 1 to 999): others are
+    // said in words, the focus on the one to mend, and refused.
+    bool ValidarModeloSerieNFe();
     // The SMTP user is the sender of every message: one that is not an address is refused here.
     bool ValidarUsuarioEmail();
     void TabOperacionaisShow();

@@ -249,7 +249,12 @@ void TFrmCadProdutos::MontarBuscas()
     ConfigurarBuscaCfopSaida(*IDBEditDialog5, FUi->EditCfopDentroDescricao);
     IDBEditDialog6 = busca(FUi->IDBEditDialog6, "CFOP_FORA_ESTADO");
     ConfigurarBuscaCfopSaida(*IDBEditDialog6, FUi->EditCfopForaDescricao);
-    for (TIDBEditDialog* edit : {IDBEditDialog1, IDBEditDialog2, IDBEditDialog3, IDBEditDialog4, IDBEditDialog5, IDBEditDialog6})
+    // The out-of-state sale to a buyer who pays no ICMS (6107, 6108...): without one, the item takes
+    // the non-contributor's counterpart of the CFOP above.
+    IDBEditDialog7 = busca(FUi->IDBEditDialog7, "CFOP_FORA_NAO_CONT");
+    ConfigurarBuscaCfopSaida(*IDBEditDialog7, FUi->EditCfopForaNaoContribuinteDescricao);
+    for (TIDBEditDialog* edit :
+         {IDBEditDialog1, IDBEditDialog2, IDBEditDialog3, IDBEditDialog4, IDBEditDialog5, IDBEditDialog6, IDBEditDialog7})
         edit->setMaximumWidth(160);
 }
 
@@ -844,7 +849,7 @@ void TFrmCadProdutos::AtualizarDescricoes()
     const std::pair<TIDBEditDialog*, QLineEdit*> buscas[] = {
         {IDBEditDialog1, FUi->EditGrupoDescricao}, {IDBEditDialog2, FUi->EditSubGrupoDescricao},
         {IDBEditDialog3, FUi->EditNcmDescricao},   {IDBEditDialog5, FUi->EditCfopDentroDescricao},
-        {IDBEditDialog6, FUi->EditCfopForaDescricao}};
+        {IDBEditDialog6, FUi->EditCfopForaDescricao},  {IDBEditDialog7, FUi->EditCfopForaNaoContribuinteDescricao}};
     for (const auto& [edit, descricao] : buscas) {
         if (edit->text().trimmed().isEmpty())
             descricao->clear();

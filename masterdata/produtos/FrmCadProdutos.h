@@ -108,6 +108,7 @@ public:
     TIDBEditDialog* IDBEditDialog4; // CEST
     TIDBEditDialog* IDBEditDialog5; // CFOP inside the state
     TIDBEditDialog* IDBEditDialog6; // CFOP outside the state
+    TIDBEditDialog* IDBEditDialog7; // CFOP outside the state for a non-contributor
     QAbstractButton* SpeedButton1;
     QAbstractButton* SpeedButton2;
     QAbstractButton* SpeedButton6;

@@ -69,6 +69,28 @@ TEST(CFOPDoDestinoTest, GroupsAndTheSameOperationElsewhere)
         EXPECT_EQ(CFOPNoDestino(cfop, destino), esperado) << cfop << " " << destino;
 }
 
+// A buyer of another state who pays no ICMS gets no operation with ST: the out-of-state sales
+// take their non-contributor counterparts (production 6107, goods bought 6108), any other CFOP
+// stays; the product's own for such a buyer wins over that counterpart; the document's own falls
+// back as its counterpart for such a buyer, a return and an export keep the document's.
+TEST(CFOPNaoContribuinteTest, VendaSemSTParaQuemNaoContribui)
+{
+    using namespace tolv::app;
+    const std::pair<int, int> contrapartes[] = {{6101, 6107}, {6401, 6107}, {6402, 6107}, {6102, 6108}, {6403, 6108},
+                                                {6404, 6108}, {6107, 6107}, {6108, 6108}, {6949, 6949}, {6152, 6152},
+                                                {5403, 5403}, {0, 0}};
+    for (const auto& [cfop, esperado] : contrapartes)
+        EXPECT_EQ(CFOPNaoContribuinte(cfop), esperado) << cfop;
+    EXPECT_EQ(CFOPProdutoNaoContribuinte(6949, 6403), 6949);
+    EXPECT_EQ(CFOPProdutoNaoContribuinte(0, 6403), 6108);
+    EXPECT_EQ(CFOPProdutoNaoContribuinte(0, 0), 0);
+    EXPECT_EQ(CFOPItemNFe(0, 6403, false, true), 6108);
+    EXPECT_EQ(CFOPItemNFe(0, 6403), 6403);
+    EXPECT_EQ(CFOPItemNFe(6949, 6403, false, true), 6949);
+    EXPECT_EQ(CFOPItemNFe(0, 2202, true, true), 2202);
+    EXPECT_EQ(CFOPItemNFe(6108, 7102, false, true), 7102);
+}
+
 // The situations the NFC-e cannot carry are refused when the product is entered, naming it and
 // its code; the regime decides which code is read.
 TEST(RecusaSituacaoNFCeTest, STDeferralAndSimplesCreditNamed)

@@ -28,6 +28,7 @@ protected:
         executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (103, 'CFOP próprio', 'RJ', 5405)");
         executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (104, 'Sem estado', NULL)");
         executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (105, 'Estado digitado', ' sp')");
+        executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CONTRIBUINTE_ICMS) VALUES (106, 'Contribuinte de fora', 'RJ', '1')");
         executar("INSERT INTO CAD_NCM (ID, CODIGO) VALUES (9001, '22021000')");
         executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, ID_NCM, CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO) "
                  "VALUES (100, 1, 'BOM', '22021000', 5101, 6101)");
@@ -71,10 +72,11 @@ TEST_F(UtilitariosEmpresaTest, CfopForSameStateAndOtherStateCustomers)
         int cfopProduto; // GetCFOPProduto of product 100
     } casos[] = {
         {101, true, 5102, 5101},
-        {102, false, 6102, 6101},
-        {103, false, 5405, 6101}, // its own CFOP, without looking at states
-        {104, false, 6102, 6101},
+        {102, false, 6102, 6107}, // a non-contributor (as a customer is registered): 6101's counterpart
+        {103, false, 5405, 6107}, // its own CFOP, without looking at states
+        {104, false, 6102, 6107},
         {105, true, 5102, 5101},
+        {106, false, 6102, 6101}, // a contributor: the product's own
         {999, true, 0, 0},        // no such customer
         {0, true, 0, 0},
         {-1, true, 0, 0},

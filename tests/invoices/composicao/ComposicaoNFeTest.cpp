@@ -1915,7 +1915,8 @@ TEST_F(DestinoEDevolucaoNFeTest, CFOPSegueODestinoDoClienteETelaIgualAoXML)
         valido();
     };
     conferir("a contributor of São Paulo", 20, TnfDestinoOperacao::doInterestadual, {"6102", "6108"});
-    conferir("a consumer of São Paulo: the typed CFOP kept", 30, TnfDestinoOperacao::doInterestadual, {"6102", "6108"});
+    conferir("a consumer of São Paulo: the non-contributor's CFOP, the typed one kept", 30, TnfDestinoOperacao::doInterestadual,
+             {"6108", "6108"});
     conferir("a consumer of Paraná", 31, TnfDestinoOperacao::doInterna, {"5102", "5102"});
     conferir("abroad", 32, TnfDestinoOperacao::doExterior, {"7102", "7102"});
     conferir("São Paulo again", 20, TnfDestinoOperacao::doInterestadual, {"6102", "6102"});

@@ -539,6 +539,40 @@ TEST_F(EmissaoFixture, WithoutCertificateNothingIsAskedNorNumbered)
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
 }
 
+// A company left on model or series 0 (as a new database used to leave them) is told in words what
+// to mend, before the question, the number or any request, rather than by the schema check.
+TEST_F(EmissaoFixture, AModelOrSeries0IsSaidInWordsBeforeTheNumber)
+{
+    const struct
+    {
+        const char *coluna, *recusa;
+    } casos[] = {
+        {"NFE_MODELO", "O modelo da NF-e informado (0) não existe: a NF-e é o modelo 55."},
+        {"NFE_SERIE", "A série da NF-e informada (0) não serve: informe uma série de 1 a 999."},
+    };
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL WHERE CODIGO = 1"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_MODELO = 55, NFE_SERIE = 1 WHERE EMPRESA = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = 0 WHERE EMPRESA = 1").arg(QLatin1String(c.coluna)));
+        empresa();
+        presenter.answer(true);
+        try {
+            transmitir();
+            ADD_FAILURE() << "sem erro";
+        } catch (const core::Error& erro) {
+            EXPECT_EQ(core::messageOf(erro), QString::fromUtf8(c.recusa) + QStringLiteral(
+                                                 "\rCorrija em \"Configurações da Empresa\", página \"Configurações NFe\", e "
+                                                 "transmita a NF-e novamente."));
+        }
+        EXPECT_FALSE(mostrou(QStringLiteral("TEM CERTEZA"))) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0)")), QStringLiteral("ABERTO|0|0"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
+        presenter.clear();
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
 // An unnumbered sale takes the next number with its dates and its key's random code; a cash sale
 // that was store credit loses its receivables.
 TEST_F(EmissaoFixture, NumberDrawnOnceAndReceivablesOfAnotherFormDeleted)

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QApplication>
 
+#include <functional>
+
 namespace tolv::test {
 namespace {
 
@@ -223,6 +225,47 @@ protected:
         auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
         digitar(pesquisa, referencia);
         QTest::keyClick(pesquisa, Qt::Key_Return);
+    }
+    // A sale of that code to the customer, made in the editor (the product of that reference in
+    // the quantity typed in its cell) and issued: true when it was authorised.
+    bool venderNoEditor(int aVenda, int aCliente, const QString& aReferencia, const QString& aQuantidade)
+    {
+        vendaSemItens(aVenda, aCliente);
+        invoices::TFrmCadNFe frm;
+        if (!frm.Abrir(aVenda))
+            return false;
+        frm.show();
+        if (!frm.Proximo1())
+            return false;
+        adicionar(frm, aReferencia);
+        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, aQuantidade);
+        return frm.Proximo2() && gravarETransmitir(frm, aVenda);
+    }
+    // A return of that code by the customer made in the editor: DEVOLUÇÃO, ENTRADA, CFOP 1202
+    // (aNoCabecalho then looks at the header), the product of that reference (in the quantity typed
+    // in its cell, when given), the referenced key typed on the last page; issued: true when it
+    // was authorised.
+    bool devolverNoEditor(int aDevolucao, int aCliente, const QString& aChave, const QString& aReferencia,
+                          const QString& aQuantidade = {}, const std::function<void(invoices::TFrmCadNFe&)>& aNoCabecalho = {})
+    {
+        vendaSemItens(aDevolucao, aCliente);
+        invoices::TFrmCadNFe frm;
+        if (!frm.Abrir(aDevolucao))
+            return false;
+        frm.show();
+        devolucaoDeEntrada(frm);
+        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
+        if (aNoCabecalho)
+            aNoCabecalho(frm);
+        if (!frm.Proximo1())
+            return false;
+        adicionar(frm, aReferencia);
+        if (!aQuantidade.isEmpty())
+            digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, aQuantidade);
+        if (!frm.Proximo2())
+            return false;
+        digitarChaveReferenciada(frm, aChave);
+        return gravarETransmitir(frm, aDevolucao);
     }
 };
 
@@ -815,8 +858,9 @@ TEST_F(TransmitirEditorTest, ACheckFailedInsideAnItemNamesTheItem)
 // A customer changed on the first page after the items were typed ("Voltar" back to it, then
 // "Próximo" again) computes every item again as saving the item does: the CFOP and the rate of
 // the new customer's state, the freight's share in the base at that rate, the IPI in the base of a
-// final consumer (and out of a contributor's), the destination's share only for a consumer in
-// another state. Each NF-e is issued and read back from the XML SEFAZ received.
+// final consumer (and out of a contributor's), the destination's share and the non-contributor's
+// CFOP (6108) only for a consumer in another state. Each NF-e is issued and read back from the XML
+// SEFAZ received.
 TEST_F(TransmitirEditorTest, ACustomerChangedAfterTheItemsRecomputesEveryItem)
 {
     SefazQueLembra lembra(sefaz, "/NFe_PR_H");
@@ -836,7 +880,7 @@ TEST_F(TransmitirEditorTest, ACustomerChangedAfterTheItemsRecomputesEveryItem)
         {"contribuinte para consumidor, com IPI", 30, 31, "", 10, "5102", "18.0000", "110.00", "19.80", "<ausente>"},
         {"consumidor para contribuinte, com IPI", 31, 30, "", 10, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
         {"consumidor de SP para consumidor do PR", 32, 31, "", 0, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
-        {"consumidor do PR para consumidor de SP", 31, 32, "", 0, "6102", "12.0000", "100.00", "12.00", "12.00"},
+        {"consumidor do PR para consumidor de SP", 31, 32, "", 0, "6108", "12.0000", "100.00", "12.00", "12.00"},
     };
     int venda = 10;
     for (const auto& c : casos) {
@@ -886,17 +930,7 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     clientesDeOutrosTipos();
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 1"));
     constexpr int kVendida = 11;
-    vendaSemItens(kVendida, 30);
-    {
-        invoices::TFrmCadNFe frm;
-        ASSERT_TRUE(frm.Abrir(kVendida));
-        frm.show();
-        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-        adicionar(frm, QStringLiteral("P1"));
-        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("2"));
-        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(gravarETransmitir(frm, kVendida));
-    }
+    ASSERT_TRUE(venderNoEditor(kVendida, 30, QStringLiteral("P1"), QStringLiteral("2"))) << textos().join(QLatin1Char('\n')).toStdString();
     const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
     ASSERT_EQ(vendida.size(), 44);
     conferir(QString::fromUtf8(lembra.documentos().last().nfe),
@@ -905,20 +939,10 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 90, ALIQ_ICMS = 12, ALIQ_IPI = 5 WHERE CODIGO = 1"));
 
     constexpr int kDevolucao = 12;
-    vendaSemItens(kDevolucao, 30);
-    {
-        invoices::TFrmCadNFe frm;
-        ASSERT_TRUE(frm.Abrir(kDevolucao));
-        frm.show();
-        devolucaoDeEntrada(frm);
-        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
-        EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCFOP")->text().toUpper(), QStringLiteral("DEVOLUÇÃO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
-        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
-        adicionar(frm, QStringLiteral("P1"));
-        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        digitarChaveReferenciada(frm, vendida);
-        ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
-    }
+    ASSERT_TRUE(devolverNoEditor(kDevolucao, 30, vendida, QStringLiteral("P1"), {}, [this](invoices::TFrmCadNFe& frm) {
+        EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCFOP")->text().toUpper(),
+                  QStringLiteral("DEVOLUÇÃO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
+    })) << textos().join(QLatin1Char('\n')).toStdString();
     const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
     conferir(xml, {
                       {"devolucao", "ide/finNFe", QStringLiteral("4")},
@@ -946,6 +970,40 @@ TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
     EXPECT_NO_THROW(notas.Validar());
     QString erros;
     EXPECT_TRUE(notas.ValidarRegrasdeNegocios(erros)) << erros.toStdString();
+}
+
+// A weighed line returned in three pieces through the editor, each issued: the returns SEFAZ
+// receives carry 1,25, 1,25 and 1,24 as their vProd (the 3,74 that 0,750 kg at 4,99 sold, each
+// within a cent of its price times its quantity) and pass the rule table; their vNF add up to the
+// sale's.
+TEST_F(TransmitirEditorTest, AWeighedLineReturnedInPiecesGivesBackWhatItSold)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    clientesDeOutrosTipos();
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 4.99, UNIDADE = 'KG' WHERE CODIGO = 1"));
+    constexpr int kVendida = 41;
+    ASSERT_TRUE(venderNoEditor(kVendida, 30, QStringLiteral("P1"), QStringLiteral("0,750"))) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(elemento(QString::fromUtf8(lembra.documentos().last().nfe), QStringLiteral("ICMSTot/vNF")), QStringLiteral("3.74"));
+    const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
+    ASSERT_EQ(vendida.size(), 44);
+
+    QStringList produtos, totais;
+    for (int parte = 0; parte < 3; ++parte) {
+        SCOPED_TRACE(parte);
+        ASSERT_TRUE(devolverNoEditor(kVendida + 1 + parte, 30, vendida, QStringLiteral("P1"), QStringLiteral("0,250")))
+            << textos().join(QLatin1Char('\n')).toStdString();
+        const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
+        EXPECT_EQ(elemento(xml, QStringLiteral("det1/qCom")), QStringLiteral("0.2500"));
+        produtos << elemento(xml, QStringLiteral("det1/vProd"));
+        totais << elemento(xml, QStringLiteral("ICMSTot/vNF"));
+        fiscal::TNotasFiscais& notas = dm->FiscalNFe1().NotasFiscais();
+        notas.Clear();
+        ASSERT_TRUE(notas.LoadFromString(xml));
+        QString erros;
+        EXPECT_TRUE(notas.ValidarRegrasdeNegocios(erros)) << erros.toStdString();
+    }
+    EXPECT_EQ(produtos, (QStringList{"1.25", "1.25", "1.24"}));
+    EXPECT_EQ(totais, (QStringList{"1.25", "1.25", "1.24"}));
 }
 
 } // namespace

@@ -6,17 +6,131 @@
 #include "app/banco/TransacaoPropria.h"
 #include "invoices/nfe/DevolucoesNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
+#include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <thread>
 
 using namespace tolv;
+using core::Currency;
 using invoices::TDevolucoesNFe;
 using invoices::TEdicaoNFe;
 
 namespace {
+
+// ---- A line returned in pieces ----
+
+// The figures of a line a return gives back in its share, besides its gross and net total.
+const char* const kFiguras[] = {
+    "VLR_DESCONTO", "VLR_OUTROS", "BASE_ICMS", "VLR_ICMS", "VBC_FCP", "VLR_FCP", "BICMS_ST", "VLR_ICMS_ST",
+    "VBC_FCPST", "VLR_FCPST", "BASE_IPI", "VLR_IPI", "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS",
+    "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS", "VLR_BASE_IS", "VLR_IS", "VLR_FRETE", "VLR_SEGURO"};
+
+Currency Em(const db::Row& aLinha, const QString& aColuna) { return Currency::fromDouble(aLinha.value(aColuna).toDouble()); }
+
+// Every figure of one return piece: its gross (vProd, the net total plus the discount), the net
+// total and the shared figures.
+std::map<QString, Currency> FigurasDaParte(const db::Row& aParte)
+{
+    std::map<QString, Currency> f;
+    for (const char* coluna : kFiguras)
+        f[QLatin1String(coluna)] = Em(aParte, QLatin1String(coluna));
+    f[QStringLiteral("VLR_TOTAL")] = Em(aParte, QStringLiteral("VLR_TOTAL"));
+    f[QStringLiteral("vProd")] = f[QStringLiteral("VLR_TOTAL")] + f[QStringLiteral("VLR_DESCONTO")];
+    return f;
+}
+
+// A sweep of lines sold by weight (three decimals) and by the unit, at prices of two decimals with a
+// discount in percent and one of the payment form, other charges and taxes, each returned in 2 to
+// 6 pieces of random sizes in random order: in every figure no piece is negative, what the pieces
+// gave back never passes what the line sold, and the last piece makes it exact. Each piece's gross
+// stays within a cent of its price times its quantity (the layout's tolerance) and its discount
+// within its gross.
+TEST(DevolucaoEmPartes, NenhumaFiguraPassaODaLinhaEAUltimaFechaExata)
+{
+    std::mt19937 sorteio(198);
+    const auto entre = [&](qint64 de, qint64 ate) { return std::uniform_int_distribution<qint64>(de, ate)(sorteio); };
+    const auto centavos = [](qint64 c) { return Currency::fromRaw(c * 100); };
+    for (int caso = 0; caso < 6000; ++caso) {
+        const bool pesado = caso % 2 == 0;
+        const int pecas = int(entre(2, 6));
+        // In thousandths of a unit: a weighed line of at least a gram a piece, a whole line of at
+        // least a unit a piece.
+        const qint64 milesimos = pesado ? entre(pecas, 25000) : 1000 * entre(pecas, 40);
+        const Currency quantidade = Currency::fromRaw(milesimos * 10);
+        const Currency preco = centavos(entre(1, 99999));
+        const Currency percentual = entre(0, 2) == 0 ? Currency() : centavos(entre(0, 10000));
+        const invoices::TTotalItemNFe total = invoices::CalcularTotalItem(quantidade, preco, percentual);
+        const Currency bruto = core::produtoArredondado(preco, quantidade, 2);
+        ASSERT_EQ(bruto, total.VLR_TOTAL + total.VLR_DESCONTO);
+        // The form's discount share never passes what the item bears.
+        const Currency descontoForma = centavos(entre(0, total.VLR_TOTAL.raw() / 100));
+        db::Row vendido;
+        vendido.insert(QStringLiteral("QUANTIDADE"), quantidade.toDouble());
+        vendido.insert(QStringLiteral("VLR_UNIT"), preco.toDouble());
+        vendido.insert(QStringLiteral("VLR_DESCONTO"), (total.VLR_DESCONTO + descontoForma).toDouble());
+        for (const char* coluna : kFiguras)
+            if (QLatin1String(coluna) != QLatin1String("VLR_DESCONTO"))
+                vendido.insert(QLatin1String(coluna), centavos(entre(0, 2 * bruto.raw() / 100 + 3)).toDouble());
+        std::map<QString, Currency> doVendido;
+        for (const char* coluna : kFiguras)
+            doVendido[QLatin1String(coluna)] = Em(vendido, QLatin1String(coluna));
+        doVendido[QStringLiteral("vProd")] = bruto;
+        doVendido[QStringLiteral("VLR_TOTAL")] = bruto - doVendido[QStringLiteral("VLR_DESCONTO")];
+
+        // The pieces: random cuts of the quantity (in grams, or in units), in random order.
+        const qint64 passo = pesado ? 1 : 1000;
+        std::vector<qint64> cortes{0, milesimos};
+        while (int(cortes.size()) < pecas + 1) {
+            const qint64 corte = entre(1, milesimos / passo - 1) * passo;
+            if (std::find(cortes.begin(), cortes.end(), corte) == cortes.end())
+                cortes.push_back(corte);
+        }
+        std::sort(cortes.begin(), cortes.end());
+        std::vector<qint64> tamanhos;
+        for (std::size_t n = 1; n < cortes.size(); ++n)
+            tamanhos.push_back(cortes[n] - cortes[n - 1]);
+        std::shuffle(tamanhos.begin(), tamanhos.end(), sorteio);
+
+        db::Row devolvido; // what the earlier pieces gave back, as the returns' items hold it
+        std::map<QString, Currency> somas;
+        for (std::size_t n = 0; n < tamanhos.size(); ++n) {
+            SCOPED_TRACE(QStringLiteral("caso %1: %2 x %3, desconto %4 + %5, peça %6 de %7 (%8)")
+                             .arg(caso)
+                             .arg(quantidade.formatBR(3), preco.formatBR(2), total.VLR_DESCONTO.formatBR(2), descontoForma.formatBR(2))
+                             .arg(n + 1)
+                             .arg(tamanhos.size())
+                             .arg(Currency::fromRaw(tamanhos[n] * 10).formatBR(3))
+                             .toStdString());
+            db::Row parte;
+            parte.insert(QStringLiteral("ITEM"), 1);
+            const Currency q = Currency::fromRaw(tamanhos[n] * 10);
+            parte.insert(QStringLiteral("QUANTIDADE"), q.toDouble());
+            TDevolucoesNFe::Valorar(parte, vendido, devolvido);
+            const std::map<QString, Currency> figuras = FigurasDaParte(parte);
+            for (const auto& [coluna, valor] : figuras) {
+                ASSERT_GE(valor, Currency()) << coluna.toStdString();
+                somas[coluna] += valor;
+                ASSERT_LE(somas[coluna], doVendido[coluna]) << coluna.toStdString();
+            }
+            ASSERT_LE(figuras.at(QStringLiteral("VLR_DESCONTO")), figuras.at(QStringLiteral("vProd")));
+            // vProd against price x quantity, exactly (in units of 10^-8).
+            const qint64 desvio = figuras.at(QStringLiteral("vProd")).raw() * 10000 - preco.raw() * q.raw();
+            ASSERT_LE(std::abs(desvio), qint64(1000000)) << "vProd " << figuras.at(QStringLiteral("vProd")).formatBR(2).toStdString();
+            for (const QString coluna : {QStringLiteral("QUANTIDADE"), QStringLiteral("VLR_TOTAL")})
+                devolvido.insert(coluna, (Em(devolvido, coluna) + Em(parte, coluna)).toDouble());
+            for (const char* coluna : kFiguras)
+                devolvido.insert(QLatin1String(coluna), (Em(devolvido, QLatin1String(coluna)) + Em(parte, QLatin1String(coluna))).toDouble());
+        }
+        for (const auto& [coluna, valor] : doVendido)
+            ASSERT_EQ(somas[coluna], valor) << "caso " << caso << ": " << coluna.toStdString();
+    }
+}
 
 class DevolucoesPorLinhaTest : public test::NFeFixture
 {
@@ -271,6 +385,66 @@ TEST_F(DevolucoesPorLinhaTest, OCFOPDoItemEODeDevolucaoDaSuaLinha)
                  {5101, 1, 1201}, {5401, 1, 1410}, {5551, 1, 1553}, {7102, 3, 3202}, {5949, 1, 0}, {1202, 1, 0}};
     for (const auto& c : casos)
         EXPECT_EQ(TDevolucoesNFe::CFOPDevolucao(c.venda, c.destino), c.devolucao) << c.venda;
+}
+
+} // namespace
+
+namespace {
+
+// A weighed line returned in pieces gives back what it sold and not a cent more in any figure:
+// 0,750 kg at 4,99 (3,74) in three returns of 0,250 (1,25 + 1,25 + 1,24), 1,000 kg at 9,99 in
+// halves, 0,750 kg at 2,70 (2,02) in thirds; the returns' totals add up to the line's.
+TEST_F(DevolucoesPorLinhaTest, LinhaPesadaDevolvidaEmPartesDevolveOQueVendeu)
+{
+    const struct
+    {
+        int produto;
+        double quantidade, unitario;
+        int partes;
+        const char *pecas, *soma, *total;
+    } casos[] = {
+        {6, 0.75, 4.99, 3, "1.25 1.25 1.24", "0.750|3.74|3.74|0.67|0.37", "4.11"},
+        {7, 1.0, 9.99, 2, "5.00 4.99", "1.000|9.99|9.99|1.80|1.00", "10.99"},
+        {8, 0.75, 2.70, 3, "0.68 0.67 0.67", "0.750|2.02|2.02|0.36|0.20", "2.22"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.produto);
+        const QString referencia = QStringLiteral("P%1").arg(c.produto);
+        TProduto(c.produto, qPrintable(referencia));
+        vendido(c.produto, c.produto, c.quantidade, c.unitario);
+        QStringList pecas;
+        for (int n = 0; n < c.partes; ++n) {
+            const int codigo = devolver({{referencia, c.quantidade / c.partes}});
+            pecas << valor(QStringLiteral("SELECT CAST(VLR_TOTAL + VLR_DESCONTO AS NUMERIC(18, 2)) FROM VENDAS_ITENS "
+                                          "WHERE CODIGO = :P0"),
+                           {codigo});
+        }
+        EXPECT_EQ(pecas.join(QLatin1Char(' ')), QLatin1String(c.pecas));
+        EXPECT_EQ(somaDevolvida(c.produto), QLatin1String(c.soma));
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SUM(V.TOTAL_NF) AS NUMERIC(18, 2)) FROM VENDAS V WHERE V.FINALIDADE = '3' "
+                                       "AND EXISTS (SELECT 1 FROM VENDAS_ITENS I WHERE I.CODIGO = V.CODIGO AND I.ID_PRODUTO = :P0)"),
+                        {c.produto}),
+                  QLatin1String(c.total));
+        EXPECT_FALSE(recusa({{referencia, 0.001}}).isEmpty());
+    }
+}
+
+// A product added to a return after its key is typed comes with what is left of it when that is
+// less than a unit (a weighed one with 0,250 left), and with one unit when more is left.
+TEST_F(DevolucoesPorLinhaTest, QuantidadeDeUmItemNovoEAteOQueResta)
+{
+    TProduto(6, "P6");
+    vendido(1, 6, 0.75, 4.99);
+    vendido(2, 2, 3, 100);
+    devolver({{"P6", 0.5}});
+    auto nfe = novaDevolucao();
+    ASSERT_EQ(nfe->AdicionarProduto(QStringLiteral("P6"), 6, {}), TEdicaoNFe::TResultado::Ok);
+    ASSERT_EQ(nfe->AdicionarProduto(QStringLiteral("P2"), 2, {}), TEdicaoNFe::TResultado::Ok);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA_PRODUTO, CAST(QUANTIDADE AS NUMERIC(18, 3)), CAST(VLR_TOTAL AS NUMERIC(18, 2)) "
+                                    "FROM VENDAS_ITENS "
+                                    "WHERE CODIGO = :P0 ORDER BY ITEM"),
+                     {nfe->Codigo()}),
+              (QStringList{"P6|0.250|1.24", "P2|1.000|100.00"}));
 }
 
 } // namespace

@@ -438,6 +438,22 @@ TEST_F(FrmCadNFeTest, ADevolucaoRecusadaMantemAChaveDigitada)
     EXPECT_EQ(QString(campoChave->text()).remove(QRegularExpression(QStringLiteral("\\D"))), chave);
     EXPECT_EQ(filho<QComboBox>(frm, "cbxFinalidade")->currentIndex(), 3);
     EXPECT_EQ(frm.edtCFOP->text(), "1202");
+
+    // Back to the items to mend it: the refusal is not said again as a failure of the payment, and
+    // the key stays typed.
+    presenter.clear();
+    frm.Voltar3();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(QString(campoChave->text()).remove(QRegularExpression(QStringLiteral("\\D"))), chave);
+    filho<QTableWidget>(frm, "grdItens")->setCurrentCell(0, 0);
+    frm.ExcluirItemAtual();
+    ASSERT_EQ(filho<QTableWidget>(frm, "grdItens")->rowCount(), 0) << avisos().join('\n').toStdString();
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "P2");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_TRUE(frm.Gravar()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(linhas("SELECT REFERENCIA_PRODUTO, QUANTIDADE, VLR_TOTAL FROM VENDAS_ITENS WHERE CODIGO <> 500"),
+              QStringList{"P2|1|50"});
 }
 
 
@@ -486,6 +502,32 @@ TEST_F(FrmCadNFeTest, UmProdutoInativoNaoEntraNaNFe)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
     EXPECT_EQ(filho<QTableWidget>(frm, "grdItens")->rowCount(), 0);
     EXPECT_EQ(pesquisa->text(), "1001");
+}
+
+} // namespace
+
+namespace {
+
+// A card form with a discount on the header: the card box lists the card forms by name and starts
+// on the header's (not on the first by name, which adds a surcharge), so "Parcelar" bills the
+// header's form: 90,00 for goods of 100,00.
+TEST_F(FrmCadNFeTest, CartaoComecaNaFormaDoCabecalho)
+{
+    produto(1, "1001", "AGUA MINERAL", 100);
+    forma(30, "FPCARTAOCREDITO", {30}, 1.5);
+    forma(31, "FPCARTAOCREDITO", {30}, 0, 0, 0, 10);
+    executar("UPDATE CAD_FORMAPAGTO SET NOME = 'A CARTAO CREDITO +1,5%' WHERE CODIGO = 30");
+    executar("UPDATE CAD_FORMAPAGTO SET NOME = 'CARTAO CREDITO -10%' WHERE CODIGO = 31");
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(nosItens(frm, "31", {"1001"})) << avisos().join('\n').toStdString();
+    auto* formas = filho<QComboBox>(frm, "cbxFormaCartao");
+    ASSERT_EQ(formas->count(), 2);
+    EXPECT_EQ(formas->itemText(0), "A CARTAO CREDITO +1,5%");
+    EXPECT_EQ(formas->currentData().toInt(), 31);
+    filho<QLineEdit>(frm, "edtNSU")->setText("AUT123456");
+    filho<QPushButton>(frm, "btnParcelar")->click();
+    EXPECT_EQ(linhas("SELECT FORMA_PAGTO, VALOR FROM FIN_CARTAO"), QStringList{"31|90"}) << avisos().join('\n').toStdString();
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtTotalNota")->text(), "90,00");
 }
 
 } // namespace

@@ -121,3 +121,48 @@ TEST_F(STEntreEstadosNFeTest, CFOPDoNaoContribuinteSegueOComprador)
 }
 
 } // namespace
+
+namespace {
+
+// A consumer of another state (who gets no ST) never gets the CFOP of an operation with ST: the
+// product's own for non-contributors where set (above), else the counterpart of its out-of-state
+// CFOP (a resale's 6403 or 6102 as 6108, a production's 6401 as 6107), else of the document's
+// (the company's 6403); a contributor of another state keeps the ST CFOP.
+TEST_F(STEntreEstadosNFeTest, ConsumidorDeOutroEstadoRecebeOCFOPDoNaoContribuinte)
+{
+    const struct
+    {
+        const char* caso;
+        QVariant foraEstado;
+        int cliente, esperado;
+    } casos[] = {
+        {"revenda com ST", 6403, 22, 6108}, {"revenda", 6102, 22, 6108},     {"producao com ST", 6401, 22, 6107},
+        {"producao", 6101, 22, 6107},        {"sem CFOP do produto", QVariant(), 22, 6108},
+        {"contribuinte", 6403, 20, 6403},
+    };
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CFOP_FORA_ET = 6403 WHERE EMPRESA = 1"));
+    empresa();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_FORA_ESTADO = :P0, CFOP_FORA_NAO_CONT = NULL WHERE CODIGO = 5"),
+                 {c.foraEstado});
+        auto nfe = venda(c.cliente);
+        ASSERT_EQ(nfe->Itens().size(), 1);
+        const db::Row i = nfe->Itens().first();
+        EXPECT_EQ(i.value(QStringLiteral("CFOP")).toInt(), c.esperado);
+        if (c.cliente == 22) {
+            EXPECT_DOUBLE_EQ(v(i, "BICMS_ST"), 0);
+            EXPECT_DOUBLE_EQ(v(i, "VLR_ICMS_ST"), 0);
+        }
+    }
+    // A CFOP with ST kept from a contributor gives way when the buyer becomes a consumer.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_FORA_ESTADO = 6403 WHERE CODIGO = 5"));
+    auto nfe = venda(20);
+    EXPECT_EQ(nfe->Itens().first().value(QStringLiteral("CFOP")).toInt(), 6403);
+    trocarCliente(*nfe, 22);
+    EXPECT_EQ(nfe->Itens().first().value(QStringLiteral("CFOP")).toInt(), 6108);
+    trocarCliente(*nfe, 20);
+    EXPECT_EQ(nfe->Itens().first().value(QStringLiteral("CFOP")).toInt(), 6403);
+}
+
+} // namespace

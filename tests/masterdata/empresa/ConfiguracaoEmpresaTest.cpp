@@ -153,6 +153,35 @@ TEST_F(ConfiguracaoEmpresaTest, ThePixBankAccountIsOneOfTheCompanys)
     }
 }
 
+// An NF-e is model 55 of a series from 1 to 999: any other model, and a series 0 (what a new
+// database used to leave) or above 999, is refused in words; a new company starts on 55 and 1.
+TEST_F(ConfiguracaoEmpresaTest, NFeModel55OfASeriesFrom1To999)
+{
+    const struct
+    {
+        int modelo, serie;
+        const char* recusa;
+    } casos[] = {
+        {55, 1, ""},
+        {55, 999, ""},
+        {0, 1, "O modelo da NF-e informado (0) não existe: a NF-e é o modelo 55."},
+        {65, 1, "O modelo da NF-e informado (65) não existe: a NF-e é o modelo 55."},
+        {55, 0, "A série da NF-e informada (0) não serve: informe uma série de 1 a 999."},
+        {55, 1000, "A série da NF-e informada (1000) não serve: informe uma série de 1 a 999."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TConfiguracaoEmpresa::RecusaModeloSerieNFe(c.modelo, c.serie), QString::fromUtf8(c.recusa))
+            << c.modelo << " " << c.serie;
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (7, 'NOVA')"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_MODELO, NFE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = 7")),
+              QStringList{QStringLiteral("55|1")});
+    int copia = 0;
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_MODELO = 0, NFE_SERIE = 0 WHERE EMPRESA = 1"));
+    emTransacao([&](db::Transaction& t) { copia = TConfiguracaoEmpresa::CadastrarCopia(t, 1); });
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_MODELO, NFE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = :P0"), {copia}),
+              QStringList{QStringLiteral("55|1")});
+}
+
 TEST_F(ConfiguracaoEmpresaTest, TerminalIsWrittenByNameAndCompanyTogether)
 {
     emTransacao([](db::Transaction& t) {

@@ -559,6 +559,35 @@ TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWrit
     EXPECT_EQ(reaplicacoes, 0);
 }
 
+// A model other than 55 or a series 0 is refused where it is typed, in words, the focus on it, and
+// nothing is written.
+TEST_F(FrmConfigEmpresaTest, AnNFeModelOrSeries0StopsTheSave)
+{
+    const struct
+    {
+        const char *campo, *texto, *recusa;
+    } casos[] = {
+        {"edtNFeModelo", "0", "O modelo da NF-e informado (0) não existe: a NF-e é o modelo 55."},
+        {"edtNFeSerie", "0", "A série da NF-e informada (0) não serve: informe uma série de 1 a 999."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        abrir();
+        digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("NOME NOVO"));
+        digitar(w<QLineEdit>(c.campo), QString::fromLatin1(c.texto));
+        presenter.clear();
+        form->btnGravarClick();
+        EXPECT_FALSE(form->isHidden());
+        ASSERT_FALSE(avisos().isEmpty());
+        EXPECT_TRUE(avisos().last().endsWith(QString::fromUtf8(c.recusa))) << avisos().last().toStdString();
+        EXPECT_EQ(form->focusWidget(), w<QLineEdit>(c.campo));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT RAZAO_SOCIAL, NFE_MODELO, NFE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+                  QStringList{QStringLiteral("Loja Um|55|1")});
+        EXPECT_EQ(reaplicacoes, 0);
+        form->close();
+    }
+}
+
 // The SMTP user is the sender of every message: a user that is not an address is refused where it
 // is typed, naming the field, and nothing is written.
 TEST_F(FrmConfigEmpresaTest, AnSmtpUserThatIsNotAnAddressStopsTheSave)

@@ -481,6 +481,35 @@ TEST_F(FrmCadProdutosTest, PrecoDeVendaGuardadoComoMostradoESaldoComAsCasasDaUni
     EXPECT_EQ(saldos, (QStringList{"Produto 1=8,745", "Produto 2=10,00", "Produto 3=9,800", "Produto 4=0,00"}));
 }
 
+// The CFOP of a sale to a non-contributor of another state is typed in "Outros Dados" beside the
+// two others, looked up among the sales CFOPs, saved with the product and shown again when it is
+// edited.
+TEST_F(FrmCadProdutosTest, CFOPDoNaoContribuinteDeOutroEstadoGravadoELido)
+{
+    abrir();
+    novoValido(QStringLiteral("Parafuso para consumidor"));
+    auto* edit = frm->findChild<QLineEdit*>(QStringLiteral("EditCfopForaNaoContribuinteDescricao"));
+    ASSERT_NE(edit, nullptr);
+    frm->IDBEditDialog7->Edit()->setFocus();
+    QTest::keyClicks(frm->IDBEditDialog7->Edit(), QStringLiteral("6108"));
+    EXPECT_TRUE(edit->text().contains(QStringLiteral("não contribuinte"), Qt::CaseInsensitive)) << edit->text().toStdString();
+    frm->ExecutarSalvar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    const QString codigo = valor("SELECT CODIGO FROM CAD_PRODUTOS WHERE DESCRICAO = 'Parafuso para consumidor'");
+    EXPECT_EQ(valor("SELECT CFOP_FORA_NAO_CONT FROM CAD_PRODUTOS WHERE CODIGO = :P0", {codigo}), "6108");
+
+    abrir();
+    ASSERT_TRUE(frm->QryCadastro.locate("CODIGO", codigo.toInt()));
+    frm->ExecutarEditar();
+    EXPECT_EQ(frm->IDBEditDialog7->text(), "6108");
+    frm->IDBEditDialog7->Edit()->setFocus();
+    QTest::keyClick(frm->IDBEditDialog7->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(frm->IDBEditDialog7->Edit(), Qt::Key_Backspace);
+    frm->ExecutarSalvar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    EXPECT_EQ(valor("SELECT COALESCE(CFOP_FORA_NAO_CONT, 0) FROM CAD_PRODUTOS WHERE CODIGO = :P0", {codigo}), "0");
+}
+
 TEST_F(FrmCadProdutosTest, VendaDuranteAEdicaoSobreviveAoSalvar)
 {
     criarProduto(10, 1, "R10", "Cimento", 10);
