@@ -36,11 +36,12 @@ void RegistrarCancelamentoAposRestore(db::Database& ABanco, const app::TSituacao
         throw core::Error(QStringLiteral("a venda %1 não foi encontrada").arg(ACancelada.Venda));
     if (!venda->SemArquivo() && !QFileInfo(venda->Arquivo).isFile())
         throw core::Error(QStringLiteral("o documento da NFC-e não foi encontrado neste computador (%1)").arg(venda->Arquivo));
+    // Recorded with its stock back and what else the sale made undone, in one transaction; no mail
+    // to the accountant, who had the event when it was registered.
     if (!cancelamento.CancelarNFCe(*venda))
-        throw core::Error(QStringLiteral("o cancelamento não pôde ser gravado (a mensagem anterior diz por quê)"));
-    // Its stock back and what else the sale made undone, as after any NFC-e's cancellation; no
-    // mail to the accountant, who had the event when it was registered.
-    cancelamento.OperacoesComplementares(ACancelada.Venda, false);
+        throw core::Error(cancelamento.Falha().isEmpty()
+                              ? QStringLiteral("o cancelamento não pôde ser gravado (a mensagem anterior diz por quê)")
+                              : cancelamento.Falha());
 }
 
 void DefinirCancelamentoAposRestore()
