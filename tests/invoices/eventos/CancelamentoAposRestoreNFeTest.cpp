@@ -77,8 +77,11 @@ TEST_F(CancelamentoAposRestoreNFeTest, ACancellationAfterTheBackupIsRecordedWhol
                                 "MOTIVO_BAIXA = NULL, OBSERVACAO = NULL WHERE IDVENDA = 1"));
         executar(QStringLiteral("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, IDVENDA, VALOR) SELECT 1, 1, 1, 1.5 FROM RDB$DATABASE "
                                 "WHERE NOT EXISTS (SELECT 1 FROM FIN_CARTAO WHERE CODIGO = 1)"));
-        if (!logado)
+        if (!logado) {
+            // Nobody logged in, no company chosen yet.
             app::SessaoUsuario().EncerrarSessao();
+            app::SessaoEmpresa().LimparSessao();
+        }
         gravarCancelamento({});
 
         QList<app::TSituacaoAposBackup> canceladas = app::TSituacoesAposBackup::Canceladas(banco());
@@ -106,9 +109,12 @@ TEST_F(CancelamentoAposRestoreNFeTest, ACancellationAfterTheBackupIsRecordedWhol
         EXPECT_TRUE(texto.contains(QStringLiteral("NF-e nº 123"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("NÃO devolva de novo"))) << texto.toStdString();
 
+        EXPECT_EQ(app::SessaoEmpresa().EmpresaSelecionada(), logado) << "the login that follows chooses the company";
+
         // Once.
         EXPECT_TRUE(app::TSituacoesAposBackup::Canceladas(banco()).isEmpty());
         EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         entrar(1);
     }
 }
