@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolv::app {
 
 namespace {
@@ -985,7 +987,7 @@ void TfrmBackup::ConferirBackupRestaurado()
 void TfrmBackup::AvisarDocumentosAposBackup()
 {
     QList<TDocumentoSemVenda> documentos;
-    QList<TSituacaoAposBackup> autorizadas, canceladas;
+    QList<TSituacaoAposBackup> autorizadas, canceladas, naoConferidas;
     try {
         ComOsLivros([&](db::Database& ABanco) {
             // The books at this program's schema, and the restore recorded in them first.
@@ -994,12 +996,22 @@ void TfrmBackup::AvisarDocumentosAposBackup()
             TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
             documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
             TDocumentosAposBackup::Manter(ABanco, documentos);
+            // The documents whose later answers the folders here cannot tell (not brought from
+            // the old computer), named before anything writes a kept document back into them.
+            naoConferidas = TSituacoesAposBackup::NaoConferidas(ABanco, FConteudoRestaurado.UltimoMovimento,
+                                                                TDocumentosAposBackup::PastasDocumentos());
             // What SEFAZ answered since the backup for the restored sales, learnt from the
             // folders: an offline NFC-e transmitted, a document cancelled. Each recorded once.
             autorizadas = TSituacoesAposBackup::Autorizadas(ABanco, TDocumentosAposBackup::PastasDocumentos());
             TSituacoesAposBackup::RegistrarAutorizadas(ABanco, autorizadas);
             canceladas = TSituacoesAposBackup::Canceladas(ABanco);
             TSituacoesAposBackup::RegistrarCanceladas(ABanco, canceladas);
+            const auto conferida = [&](const TSituacaoAposBackup& n) {
+                const auto daVenda = [&](const TSituacaoAposBackup& o) { return o.Venda == n.Venda; };
+                return std::any_of(autorizadas.begin(), autorizadas.end(), daVenda)
+                       || std::any_of(canceladas.begin(), canceladas.end(), daVenda);
+            };
+            naoConferidas.removeIf(conferida);
         });
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
@@ -1017,10 +1029,15 @@ void TfrmBackup::AvisarDocumentosAposBackup()
         AdicionarLogRestore(LinhaComHora(
             c.Registrada ? QStringLiteral("Venda %1: cancelamento da SEFAZ depois do backup registrado: %2")
                                .arg(QString::number(c.Venda), c.Arquivo)
-                         : QStringLiteral("[ERRO] Venda %1: cancelamento da SEFAZ depois do backup não registrado: %2")
-                               .arg(QString::number(c.Venda), c.Falha)));
+                         : QStringLiteral("[ERRO] Venda %1: cancelamento da SEFAZ depois do backup não registrado (%2): %3")
+                               .arg(QString::number(c.Venda), c.Arquivo, c.Falha)));
+    for (const TSituacaoAposBackup& n : naoConferidas)
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Venda %1: documento fora das pastas deste computador; o que a "
+                                                        "SEFAZ respondeu depois do backup não foi conferido: %2")
+                                             .arg(QString::number(n.Venda), n.Chave)));
     QStringList textos;
-    for (const QString& t : {TDocumentosAposBackup::Mensagem(documentos), TSituacoesAposBackup::Mensagem(autorizadas, canceladas)})
+    for (const QString& t : {TDocumentosAposBackup::Mensagem(documentos),
+                             TSituacoesAposBackup::Mensagem(autorizadas, canceladas, naoConferidas)})
         if (!t.isEmpty())
             textos << t;
     if (textos.isEmpty())

@@ -35,7 +35,12 @@ struct TSituacaoAposBackup
     QDateTime Data;    // when SEFAZ gave it (dhRecbto, dhRegEvento)
     QString Arquivo;   // the file it was read from
     QByteArray Texto;  // the file's text
+    int Ambiente = 0;  // tpAmb of SEFAZ's registration of a cancellation
     bool Registrada = false; // recorded in the restored books
+    // A cancellation file not taken (not signed by SEFAZ, of another key, of another environment
+    // than the document's): nothing of it is recorded, and Falha says why.
+    bool Recusada = false;
+    bool Autorizada = false; // NaoConferidas: authorised (else issued in contingency, not transmitted)
     QString Falha;     // why it could not be recorded, in words
 };
 
@@ -58,13 +63,17 @@ public:
 
     // The restored sales not cancelled whose cancellation SEFAZ registered (135, 136, 155) lies in
     // APastas or their subfolders ("110111<key><seq>-procEventoNFe.xml", the event of that key).
+    // Only an event SEFAZ signed (its registration's signature checked), of the sale's own key, and
+    // registered in the environment (tpAmb) of the sale's own document is taken; any other such
+    // file comes Recusada, with why.
     static QList<TSituacaoAposBackup> Canceladas(db::Database& ABanco, const QStringList& APastas = PastasEventos());
 
     // Books one cancellation SEFAZ already holds (the processed event in Texto) as the model's
     // cancellation road books one SEFAZ registered; raises, in words, when it cannot.
     using TRegistroCancelamento = std::function<void(db::Database& ABanco, const TSituacaoAposBackup& ACancelada)>;
     static void DefinirRegistroCancelamento(TRegistroCancelamento ARegistro);
-    // Each through the registered road, on its own; one that fails keeps its Falha and the others go on.
+    // Each through the registered road, on its own; one that fails keeps its Falha and the others go
+    // on. One Recusada is not recorded.
     static void RegistrarCanceladas(db::Database& ABanco, QList<TSituacaoAposBackup>& ACanceladas);
 
     // The restore that just put these books in place, recorded in them (RESTAURACOES): now, the
@@ -79,8 +88,18 @@ public:
     // When the latest restore recorded in these books ended; invalid when they were never restored.
     static QDateTime UltimaRestauracao(db::Database& ABanco);
 
-    // What the user is told of them after a restore; empty when there are none.
-    static QString Mensagem(const QList<TSituacaoAposBackup>& AAutorizadas, const QList<TSituacaoAposBackup>& ACanceladas);
+    // The restored sales whose later events the restore cannot look for, their document's file
+    // being in none of APastas (the document folders were not brought from the old computer): a
+    // document issued in contingency and not transmitted (SEFAZ may have authorised it since), and an
+    // authorised one issued from the day before ADesde (the backup's last movement) on, not cancelled
+    // (it may have been cancelled since). Autorizada tells which.
+    static QList<TSituacaoAposBackup> NaoConferidas(db::Database& ABanco, const QDateTime& ADesde,
+                                                    const QStringList& APastas);
+
+    // What the user is told of them after a restore, with what to do of each one not recorded;
+    // SEFAZ's times on the shop's clock (the issuing UF's); empty when there are none.
+    static QString Mensagem(const QList<TSituacaoAposBackup>& AAutorizadas, const QList<TSituacaoAposBackup>& ACanceladas,
+                            const QList<TSituacaoAposBackup>& ANaoConferidas = {});
 };
 
 } // namespace tolv::app

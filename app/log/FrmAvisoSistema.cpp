@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -23,6 +25,9 @@ constexpr int LarguraCancelar = 130;
 constexpr int XCorpo = 93;
 constexpr int YMensagem = 91;
 constexpr int LarguraMensagem = Largura - XCorpo - 24; // a margin at the right as the icon has at the left
+// The tallest the dialog grows: whole, its buttons in sight, on a screen 768 pixels high with a
+// task bar. A longer message scrolls inside it.
+constexpr int AlturaMaxima = 700;
 // The system's application-workspace grey.
 const QColor CinzaAreaTrabalho(171, 171, 171);
 
@@ -198,13 +203,22 @@ TFrmAvisoSistema::TFrmAvisoSistema(QWidget* parent)
     lblTituloMensagem->setFont(fonte(16, true));
     lblTituloMensagem->setGeometry(XCorpo, 64, Largura - XCorpo - 10, 24);
 
-    lblMensagem = new QLabel(this);
+    scrMensagem = new QScrollArea(this);
+    scrMensagem->setObjectName(QStringLiteral("scrMensagem"));
+    scrMensagem->setFrameShape(QFrame::NoFrame);
+    scrMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrMensagem->setWidgetResizable(false);
+    pintarFundo(scrMensagem->viewport(), Qt::white);
+    scrMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem, 20);
+
+    lblMensagem = new QLabel;
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setFont(fonte(15, false));
     lblMensagem->setWordWrap(true);
     lblMensagem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMensagem->setTextFormat(Qt::PlainText);
-    lblMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem, 20);
+    lblMensagem->setGeometry(0, 0, LarguraMensagem, 20);
+    scrMensagem->setWidget(lblMensagem);
 
     pnlRodape = new QWidget(this);
     pnlRodape->setObjectName(QStringLiteral("pnlRodape"));
@@ -250,10 +264,21 @@ void TFrmAvisoSistema::Aplicar()
     lblMensagem->setText(
         PalavrasQueCabem(chavesAgrupadas(ui::displayText(sMSG)), QFontMetrics(lblMensagem->font()), LarguraMensagem));
 
-    // The message grows downwards; the dialog grows with it so that no line hides behind the buttons.
+    // The message grows downwards; the dialog grows with it so that no line hides behind the
+    // buttons, up to what a screen of 768 pixels (or this one, when smaller) shows whole: a longer
+    // message scrolls above the buttons, which stay in sight.
     const int alturaMensagem = qMax(20, lblMensagem->heightForWidth(LarguraMensagem));
-    lblMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem, alturaMensagem);
-    const int altura = qMax(AlturaMinima, YMensagem + alturaMensagem + 12 + AlturaRodape);
+    lblMensagem->setFixedSize(LarguraMensagem, alturaMensagem);
+    int alturaMaxima = AlturaMaxima;
+    if (const QScreen* tela = screen(); tela && tela->availableGeometry().height() > AlturaMinima)
+        alturaMaxima = qMin(alturaMaxima, tela->availableGeometry().height() - 20);
+    const int visivel = qMin(alturaMensagem, alturaMaxima - YMensagem - 12 - AlturaRodape);
+    const bool rola = visivel < alturaMensagem;
+    const int barra = rola ? scrMensagem->verticalScrollBar()->sizeHint().width() : 0;
+    scrMensagem->setVerticalScrollBarPolicy(rola ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scrMensagem->setFocusPolicy(rola ? Qt::StrongFocus : Qt::NoFocus); // the arrows scroll; Enter and Esc still answer
+    scrMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem + barra, visivel);
+    const int altura = qMax(AlturaMinima, YMensagem + visivel + 12 + AlturaRodape);
     setFixedSize(Largura, altura);
     pnlRodape->move(0, altura - AlturaRodape);
 

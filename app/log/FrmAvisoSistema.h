@@ -1,6 +1,7 @@
 #pragma once
 // The program's one message dialog: borderless, 500 x 300, a top bar with the title, an accent line,
-// the heading and the message, and one or two flat buttons at the bottom right. Enter confirms;
+// the heading and the message, and one or two flat buttons at the bottom right. A long message
+// grows the dialog up to what a screen of 768 pixels shows whole, then scrolls above the buttons. Enter confirms;
 // Esc cancels (in a one-button dialog Esc confirms too). Accent colour, text colour, picture and
 // sound follow the icon kind. A question whose default is No ("Não") answers No to Enter as to Esc,
 // and Yes only to its button or the key S. The facade (TSistemaMensagens) fills the public fields
@@ -12,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace tolv::app {
@@ -51,7 +53,8 @@ public:
     QWidget* pnlLinha;
     QLabel* imgIcone;
     QLabel* lblTituloMensagem;
-    QLabel* lblMensagem;
+    QScrollArea* scrMensagem; // the message's visible part
+    QLabel* lblMensagem;      // inside scrMensagem
     QWidget* pnlRodape;
     QWidget* pnlBotoes;
     QPushButton* btnConfirmar;

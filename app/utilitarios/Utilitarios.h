@@ -329,9 +329,10 @@ public:
     // finds its return: a sale whose stock was already returned this way is not returned again
     // (true, nothing written). False for a
     // sale without items, and on failure, after showing "Erro ao cancelar estoque: <message>"
-    // titled "Erro".
+    // titled "Erro". Booked in the name of aUsuarioID (aNomeUsuario in the note); 0: the session's user.
     static bool CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
-                                     const QString& aMotivoCancelamento);
+                                     const QString& aMotivoCancelamento, int aUsuarioID = 0,
+                                     const QString& aNomeUsuario = QString());
     // How many items the sale has (a false CancelarEstoqueVenda of a sale without items is no failure).
     static int ItensDaVenda(db::Transaction& ATransacao, int aIDVenda);
 

@@ -617,7 +617,8 @@ void TUtilitarios::SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVend
         return;
     relancarEmErro(QStringLiteral("SQLExcluirCtaReceber"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                    QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = COALESCE((SELECT V.EMPRESA FROM VENDAS V "
+                                   "WHERE V.CODIGO = :IDVENDA), :EMPRESA) AND IDVENDA = :IDVENDA "
                                    "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO') "
                                    "AND COALESCE(MOTIVO_BAIXA, 0) <> 999"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
@@ -632,7 +633,8 @@ void TUtilitarios::SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda
         return;
     relancarEmErro(QStringLiteral("SQLExcluirCtaCartao"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                    QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = COALESCE((SELECT V.EMPRESA FROM VENDAS V "
+                                   "WHERE V.CODIGO = :IDVENDA), :EMPRESA) AND IDVENDA = :IDVENDA "
                                    "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);

@@ -652,8 +652,10 @@ int TUtilitarios::ItensDaVenda(db::Transaction& ATransacao, int aIDVenda)
 }
 
 bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
-                                        const QString& aMotivoCancelamento)
+                                        const QString& aMotivoCancelamento, int aUsuarioID, const QString& aNomeUsuario)
 {
+    const int usuario = aUsuarioID > 0 ? aUsuarioID : SessaoUsuario().UsuarioID();
+    const QString nomeUsuario = aUsuarioID > 0 ? aNomeUsuario : SessaoUsuario().NomeUsuario();
     try {
         const QString origem = aOrigemCancelamento.toUpper();
         const QString documento = QStringLiteral("CANCEL-%1-%2").arg(origem, QString::number(aIDVenda));
@@ -702,7 +704,7 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
         const QString observacao =
             QStringLiteral("%1 - %2 (ID: %3) - Terminal: %4 - Usuario: %5 - Data: %6")
                 .arg(aMotivoCancelamento, aOrigemCancelamento, QString::number(aIDVenda),
-                     SessaoEmpresa().TerminalAtual().NOME, SessaoUsuario().NomeUsuario(),
+                     SessaoEmpresa().TerminalAtual().NOME, nomeUsuario,
                      QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 
         // The product row is locked before its balance is read, so a movement committed meanwhile
@@ -738,11 +740,11 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
             insere.setString(QStringLiteral("DOCUMENTO"), documento);
             insere.setString(QStringLiteral("NUMERO_DOCUMENTO"), QString::number(aIDVenda));
             insere.setString(QStringLiteral("OBSERVACAO"), observacao);
-            insere.setInt(QStringLiteral("USUARIO_ID"), SessaoUsuario().UsuarioID());
+            insere.setInt(QStringLiteral("USUARIO_ID"), usuario);
             insere.setString(QStringLiteral("ORIGEM"), origem);
             insere.setInt(QStringLiteral("REFERENCIA_ID"), aIDVenda);
             insere.execute();
-            anularSaidasVenda(ATransacao, aIDVenda, item.produto, 0, SessaoUsuario().UsuarioID(), observacao);
+            anularSaidasVenda(ATransacao, aIDVenda, item.produto, 0, usuario, observacao);
         }
         return true;
     } catch (const std::exception& e) {

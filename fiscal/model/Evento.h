@@ -299,7 +299,7 @@ struct TRetInfEvento : TFiscalGrupo<TRetInfEvento>
     QDateTime dhRegEvento;
     QString nProt;
     TRetchNFePendCollection chNFePend; // the access keys still pending
-    QByteArray XML;                    // the answer's XML as received
+    QByteArray XML;                    // the answer's infEvento as received, with SEFAZ's Signature when it has one
     QString NomeArquivo;
 };
 

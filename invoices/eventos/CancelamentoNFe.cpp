@@ -116,71 +116,90 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     if (!registrada)
         registrada = Enviar(nota, chave, AJustificativa, agora, concluir);
     TRespostaEvento resposta = *registrada;
+    resposta.UF = chave.left(2).toInt();
     // SEFAZ registered it before these books were restored from a copy that did not know it:
     // booked all the same, its customer paid back then.
     if (!JaRegistrado)
         resposta.Restauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
 
-    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
-    // leaves the drawer with it (its shift lines reversed in the same transaction, what the drawer
-    // no longer held booked as a supply the drawer owes, what this terminal owes without a shift
-    // kept for its next opening, its titles and card instalments cancelled), as a cancelled
-    // NFC-e's does, whatever becomes of the rest of the undoing (its stock).
-    // A money operation: a drawer another terminal is writing is waited for, and the whole booking
-    // runs again (finance/caixa/TransacaoDinheiro.h).
-    // Past every attempt nothing is written and the next try finds the cancellation registered.
+    // SEFAZ has cancelled the NF-e: the row, its money, titles, event and stock are recorded in
+    // one transaction, all of it or nothing. A money operation: a drawer another terminal is writing
+    // is waited for, and the whole booking runs again (finance/caixa/TransacaoDinheiro.h). Past
+    // every attempt, or on any other failure, nothing is written and the next try finds the
+    // cancellation registered at SEFAZ and records it once.
     try {
-        const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
         finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
-            db::Query q(FBanco, t,
-                        QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', CANCELAMENTO_DATA = :DATA, "
-                                       "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
-                                       "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :SITUACAO, "
-                                       "NFE_SITUACAOSEFAZ = 'Cancelada na SEFAZ', NFE_SITUACAOCODIGO = '3', "
-                                       "NFE_NFECANCELADA = 'SIM', ID_PLANO_CONTAS = :PLANO WHERE CODIGO = :CODIGO"));
-            q.setDateTime(QStringLiteral("DATA"), agora);
-            q.setString(QStringLiteral("USUARIO"), app::SessaoUsuario().NomeUsuario());
-            q.setString(QStringLiteral("CSTAT"), QString::number(resposta.cStat));
-            q.setString(QStringLiteral("PROTOCOLO"), resposta.Protocolo);
-            q.setString(QStringLiteral("SITUACAO"), resposta.Motivo);
-            if (plano > 0)
-                q.setInt(QStringLiteral("PLANO"), plano);
-            else
-                q.setNull(QStringLiteral("PLANO"));
-            q.setInt(QStringLiteral("CODIGO"), ACodigo);
-            q.execute();
-            resposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
-                t, ACodigo, app::SessaoUsuario().UsuarioID(),
-                QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
-            // Cancelled before these books were restored (met again as a duplicate, or read by the
-            // restore from its event file): what this terminal owes was handed back then.
-            if (JaRegistrado || resposta.Restauracao.isValid())
-                finance::TGavetaCaixa::MarcarDevolvidaAntes(t, ACodigo);
-            // The card payment to reverse on the card machine, named before its instalments go.
-            resposta.Devolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, ACodigo);
-            resposta.Devolucao.Banco = app::EstornarCaixaVenda(t, ACodigo);
-            // An instalment received into the bank goes back out of it; a card instalment the
-            // acquirer already paid stays on record, named as of a cancelled sale.
-            resposta.Devolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, ACodigo);
-            // Nothing else of it is owed any more: its open titles and card instalments go with its money.
-            app::TUtilitarios::CencelaParcela(t, ACodigo);
-            app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
-            // The cancellation's event kept beside the sale, for every terminal and restore.
-            app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
-                                                  JaRegistrado ? JaRegistrado->Evento
-                                                               : eventonfe::CancelamentoProcessado(FNFe, chave));
+            GravarCancelamento(t, nota, chave, agora, eventonfe::AutorDoEvento(t), resposta);
         });
     } catch (const finance::TMovimentoConcorrente&) {
         throw core::UserMessageError(eventonfe::RegistradoSemGravar(nfe, nota.Numero, concluir));
+    } catch (const std::exception& falha) {
+        if (JaRegistrado)
+            throw;
+        throw core::UserMessageError(eventonfe::RegistradoSemGravar(nfe, nota.Numero, core::messageOf(falha), concluir));
     }
-    DesfazerVenda(ACodigo);
     return resposta;
+}
+
+void TCancelamentoNFe::GravarCancelamento(db::Transaction& t, const TNotaFiscalVenda& ANota, const QString& AChave,
+                                          const QDateTime& AData, const TAutorEvento& AAutor, TRespostaEvento& AResposta)
+{
+    const int codigo = ANota.Codigo;
+    {
+        // The cancelled-sale account of the sale's own company, as the books hold it now.
+        db::Query q(FBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', CANCELAMENTO_DATA = :DATA, "
+                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
+                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :SITUACAO, "
+                                   "NFE_SITUACAOSEFAZ = 'Cancelada na SEFAZ', NFE_SITUACAOCODIGO = '3', NFE_NFECANCELADA = 'SIM', "
+                                   "ID_PLANO_CONTAS = (SELECT NULLIF(E.PLA_CONTAS_VENDACANCELADA, 0) FROM CONFIG_EMPRESAS E "
+                                   "WHERE E.EMPRESA = VENDAS.EMPRESA) WHERE CODIGO = :CODIGO"));
+        q.setDateTime(QStringLiteral("DATA"), AData);
+        q.setString(QStringLiteral("USUARIO"), AAutor.Nome);
+        q.setString(QStringLiteral("CSTAT"), QString::number(AResposta.cStat));
+        q.setString(QStringLiteral("PROTOCOLO"), AResposta.Protocolo);
+        q.setString(QStringLiteral("SITUACAO"), AResposta.Motivo);
+        q.setInt(QStringLiteral("CODIGO"), codigo);
+        q.execute();
+    }
+    // Its money leaves the drawer with it (its shift lines reversed, what the drawer no longer held
+    // booked as a supply the drawer owes, what this terminal owes without a shift kept for its next
+    // opening), as a cancelled NFC-e's does.
+    AResposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
+        t, codigo, AAutor.UsuarioID,
+        QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(ANota.NumeroTexto()));
+    // Cancelled before these books were restored (met again as a duplicate, or read by the restore
+    // from its event file): what this terminal owes was handed back then.
+    if (JaRegistrado || AResposta.Restauracao.isValid())
+        finance::TGavetaCaixa::MarcarDevolvidaAntes(t, codigo);
+    // The card payment to reverse on the card machine, named before its instalments go.
+    AResposta.Devolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, codigo);
+    AResposta.Devolucao.Banco = app::EstornarCaixaVenda(t, codigo);
+    // An instalment received into the bank goes back out of it; a card instalment the acquirer
+    // already paid stays on record, named as of a cancelled sale.
+    AResposta.Devolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, codigo);
+    // Nothing else of it is owed any more: its open titles and card instalments go with its money.
+    app::TUtilitarios::CencelaParcela(t, codigo);
+    app::TUtilitarios::SQLExcluirCtaCartao(t, codigo);
+    // The cancellation's event kept beside the sale, for every terminal and restore.
+    app::TRegistroVenda::GuardarAposEnvio(t, codigo, app::TDocumentoAposEnvio::Cancelamento, AChave,
+                                          JaRegistrado ? JaRegistrado->Evento
+                                                       : eventonfe::CancelamentoProcessado(FNFe, AChave));
+    // Exactly what the NF-e's own issue moved is undone: never a movement of another road (an
+    // inventory count, a purchase) that happens to carry the sale's code as its reference.
+    DesfazerEstoqueDaNota(t, codigo, AAutor);
+
+    db::Query proc(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'CANCELAR')"));
+    proc.setInt(QStringLiteral("EMPRESA"), ANota.Empresa);
+    proc.setInt(QStringLiteral("VENDA"), codigo);
+    proc.execute();
 }
 
 QString TCancelamentoNFe::TextoCancelada(const QString& ANumero, const TRespostaEvento& AResposta)
 {
     QString texto = QStringLiteral("Nota Fiscal ") + ANumero + QStringLiteral(" cancelada com sucesso.");
-    const QString devolucao = eventonfe::TextoDevolucao(AResposta.Devolucao, AResposta.Registro, AResposta.Restauracao);
+    const QString devolucao = eventonfe::TextoDevolucao(AResposta.Devolucao, AResposta.Registro, AResposta.Restauracao,
+                                                            AResposta.UF);
     if (!devolucao.isEmpty())
         texto += QStringLiteral("\r\n\r\n") + devolucao;
     return texto;
@@ -241,7 +260,7 @@ struct TMovimentoDaNota
 
 } // namespace
 
-void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int ACodigo)
+void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int ACodigo, const TAutorEvento& AAutor)
 {
     // The sale row is locked first: a second cancellation of the same NF-e waits here, then finds
     // its movements already undone.
@@ -271,9 +290,7 @@ void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int AC
 
     const QString observacao = QStringLiteral("NF-e cancelada - venda %1 - Usuario: %2 - Data: %3")
                                    .arg(ACodigo)
-                                   .arg(app::SessaoUsuario().NomeUsuario(),
-                                        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    const int usuario = app::SessaoUsuario().UsuarioID();
+                                   .arg(AAutor.Nome, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     db::Query saldo(FBanco, ATransacao,
                     QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :ID WITH LOCK"));
     db::Query insere(FBanco, ATransacao,
@@ -289,10 +306,7 @@ void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int AC
                                    "WHERE ID = :ID AND CANCELADO = 'NAO'"));
     for (const TMovimentoDaNota& m : movimentos) {
         anula.setInt(QStringLiteral("ID"), m.Id);
-        if (usuario > 0)
-            anula.setInt(QStringLiteral("USUARIO"), usuario);
-        else
-            anula.setNull(QStringLiteral("USUARIO"));
+        anula.setInt(QStringLiteral("USUARIO"), AAutor.UsuarioID);
         anula.setString(QStringLiteral("MOTIVO"), observacao);
         if (anula.execute() == 0)
             continue; // undone meanwhile
@@ -317,32 +331,10 @@ void TCancelamentoNFe::DesfazerEstoqueDaNota(db::Transaction& ATransacao, int AC
                                                             : QStringLiteral("CANCEL-DEVOLUCAO-NFE-%1").arg(ACodigo));
         insere.setString(QStringLiteral("NUMERO_DOCUMENTO"), QString::number(ACodigo));
         insere.setString(QStringLiteral("OBSERVACAO"), observacao);
-        if (usuario > 0)
-            insere.setInt(QStringLiteral("USUARIO_ID"), usuario);
-        else
-            insere.setNull(QStringLiteral("USUARIO_ID"));
+        insere.setInt(QStringLiteral("USUARIO_ID"), AAutor.UsuarioID);
         insere.setInt(QStringLiteral("REFERENCIA_ID"), ACodigo);
         insere.execute();
     }
-}
-
-void TCancelamentoNFe::DesfazerVenda(int ACodigo)
-{
-    db::Transaction t(FBanco);
-    t.start();
-    app::TUtilitarios::CencelaParcela(t, ACodigo);
-    app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
-    app::EstornarCaixaVenda(t, ACodigo);
-
-    // Exactly what the NF-e's own issue moved is undone: never a movement of another road (an
-    // inventory count, a purchase) that happens to carry the sale's code as its reference.
-    DesfazerEstoqueDaNota(t, ACodigo);
-
-    db::Query proc(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'CANCELAR')"));
-    proc.setInt(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
-    proc.setInt(QStringLiteral("VENDA"), ACodigo);
-    proc.execute();
-    t.commit();
 }
 
 QStringList TCancelamentoNFe::Situacao(int ACodigo)

@@ -3,6 +3,7 @@
 #include "app/backup/SituacoesAposBackup.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/documentos/RegistroVenda.h"
+#include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
@@ -18,6 +19,9 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -222,7 +226,7 @@ QDateTime RestauracaoPosterior(db::Database& ABanco, const QDateTime& ARegistro)
 }
 
 QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTime& ARegistro,
-                       const QDateTime& ARestauracao)
+                       const QDateTime& ARestauracao, int AUF)
 {
     if (!ARestauracao.isValid() || !ARegistro.isValid())
         return ADevolucao.Texto();
@@ -231,7 +235,8 @@ QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTi
         QStringLiteral("A SEFAZ registrou o cancelamento desta venda em %1, antes da restauração do backup em %2: o "
                        "valor já foi devolvido ao cliente naquela ocasião. O cancelamento foi registrado neste banco "
                        "uma vez (a venda desfeita, o dinheiro dela fora do caixa). NÃO devolva de novo.")
-            .arg(ARegistro.toLocalTime().toString(formato), ARestauracao.toLocalTime().toString(formato));
+            .arg(toolkit::DataHoraFiscalUF(ARegistro, AUF).toString(formato),
+                 toolkit::DataHoraFiscalUF(ARestauracao, AUF).toString(formato));
     // Received in a shift closed since, with no shift open here: booked at this terminal's next
     // opening, which names it as handed back already.
     if (ADevolucao.Pendente > core::Currency() || !ADevolucao.PendenteOutros.isEmpty())
@@ -268,11 +273,35 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
 QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& AConcluir)
 {
     return QStringLiteral("A SEFAZ registrou o cancelamento da %1 nº %2, mas outro terminal está movimentando o caixa "
-                          "desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\n"
+                          "ou o estoque desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\n"
                           "Aguarde alguns segundos e %3.")
         .arg(ADocumento)
         .arg(ANumero)
         .arg(AConcluir);
+}
+
+QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& ACausa, const QString& AConcluir)
+{
+    return QStringLiteral("A SEFAZ registrou o cancelamento da %1 nº %2, mas ele não pôde ser gravado no sistema: %3\r\n"
+                          "Nada do cancelamento foi gravado: a venda, o caixa, os títulos e o estoque estão como antes.\r\n"
+                          "Para gravá-lo, %4: a SEFAZ responde que já o registrou e ele é gravado uma vez.")
+        .arg(ADocumento)
+        .arg(ANumero)
+        .arg(ACausa.trimmed(), AConcluir);
+}
+
+TAutorEvento AutorDoEvento(db::Transaction& ATransacao)
+{
+    if (app::SessaoUsuario().UsuarioID() > 0)
+        return {app::SessaoUsuario().UsuarioID(), app::SessaoUsuario().NomeUsuario()};
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT FIRST 1 CODIGO FROM CAD_USUARIO ORDER BY "
+                               "CASE WHEN ATIVO = 'SIM' AND (CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN') THEN 0 "
+                               "WHEN ATIVO = 'SIM' THEN 1 ELSE 2 END, CODIGO"));
+    q.open();
+    if (q.eof())
+        throw core::Error(QStringLiteral("o banco não tem nenhum usuário cadastrado em cujo nome gravar o cancelamento."));
+    return {q.field(0).asInt(), QStringLiteral("RESTAURAÇÃO DO BACKUP")};
 }
 
 namespace {

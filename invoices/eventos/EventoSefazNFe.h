@@ -13,7 +13,8 @@
 
 namespace tolv::db {
 class Database;
-}
+class Transaction;
+} // namespace tolv::db
 namespace tolv::fiscal {
 class TFiscalNFe;
 class NotaFiscal;
@@ -40,6 +41,8 @@ struct TRespostaEvento
     // paid back when SEFAZ registered the cancellation, before the books went back to a copy that
     // did not know it. Invalid otherwise.
     QDateTime Restauracao;
+    // The issuing UF (IBGE code, the key's first two digits): the clock its times are told on.
+    int UF = 0;
 };
 
 // A cancellation SEFAZ registered before, whose processed event this computer already keeps (a
@@ -52,7 +55,20 @@ struct TCancelamentoRegistrado
     QDateTime Data;      // when SEFAZ registered it
 };
 
+// Who records an event in the books (the row's CANCELAMENTO_USUARIO, the stock movements' user).
+struct TAutorEvento
+{
+    int UsuarioID = 0;
+    QString Nome;
+};
+
 namespace eventonfe {
+
+// The author of an event recorded now, read in the writing transaction: the user logged in; with
+// nobody logged in (a restore chosen at the first start records what SEFAZ registered after the
+// backup) the restore, "RESTAURAÇÃO DO BACKUP", booked to the books' first active administrator
+// (else their first user). core::Error in words when the books hold no user at all.
+TAutorEvento AutorDoEvento(db::Transaction& ATransacao);
 
 // Empties the component's document list and loads the XML file; core::Error "Erro ao carregar o
 // arquivo XML da NFe!" when nothing was loaded.
@@ -101,8 +117,10 @@ QDateTime RestauracaoPosterior(db::Database& ABanco, const QDateTime& ARegistro)
 // which drawer, what stays owed); for a cancellation registered before the restore ARestauracao,
 // that SEFAZ registered it on ARegistro, before the restore, so the money went back to the
 // customer then and nothing is to be handed back again, its money out of the books' drawer once.
+// Both times on the shop's clock: the zone of the issuing UF AUF (IBGE code, the key's first two
+// digits).
 QString TextoDevolucao(const finance::TDevolucaoVenda& ADevolucao, const QDateTime& ARegistro,
-                       const QDateTime& ARestauracao);
+                       const QDateTime& ARestauracao, int AUF);
 // The drawer's check of a cancellation, made before anything is sent: the sale's cash must go
 // back out of the drawers it came into (TGavetaCaixa::ConferirEstornoVenda, under the shifts'
 // locks, waited for in words while another terminal writes them, refused with
@@ -118,9 +136,13 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
                                               const QString& ADocumento, int ANumero, const QString& AChave,
                                               const QString& AConcluir);
 // A cancellation SEFAZ registered that could not be recorded here because another terminal kept the
-// sale's shift busy past every attempt (finance::TMovimentoConcorrente): what happened and what
+// sale's shift or stock busy past every attempt (finance::TMovimentoConcorrente): what happened and what
 // completes it (aConcluir, the screen's command), for aDocumento ("NFC-e", "NF-e") number aNumero.
 QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& AConcluir);
+// A cancellation SEFAZ registered whose recording here failed (ACausa, the failure's words), rolled
+// back whole: that nothing of it was written (the sale, its cash, titles and stock as they were)
+// and what records it once (aConcluir: SEFAZ answers that it already holds it).
+QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& ACausa, const QString& AConcluir);
 // The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.

@@ -503,7 +503,9 @@ void TFrmNotaFiscal::btnCancelarClick()
 {
     if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("cancelar uma NF-e")))
         return;
-    if (!LinhaAtual() || !CaixaAberto())
+    // A fiscal event sells nothing: it asks no shift of this user here (a cancellation's money
+    // leaves the drawers it came into, or is owed by this terminal until its next opening).
+    if (!LinhaAtual())
         return;
     Executar(windowTitle(), [this] {
         if (!ConferirXML())
@@ -567,7 +569,7 @@ void TFrmNotaFiscal::btnCCeClick()
 {
     if (!ExigirPermissao(QStringLiteral("ALTERAR"), QStringLiteral("emitir uma carta de correção")))
         return;
-    if (!LinhaAtual() || !CaixaAberto())
+    if (!LinhaAtual())
         return;
     Executar(windowTitle(), [this] {
         if (!ConferirXML())
@@ -613,8 +615,6 @@ void TFrmNotaFiscal::btnCCeClick()
 void TFrmNotaFiscal::btnInutilizarClick()
 {
     if (!ExigirPermissao(QStringLiteral("EXCLUIR"), QStringLiteral("inutilizar números de NF-e")))
-        return;
-    if (!CaixaAberto())
         return;
     fiscal::TFiscalNFe& nfe = dmNFe().FiscalNFe1();
     TInutilizacaoNFe servico(Banco(), nfe);

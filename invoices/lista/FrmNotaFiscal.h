@@ -104,7 +104,7 @@ private:
     void CarregarItens();
     void AjustarTitulos();
     void AjustarBotoes();
-    // The cash-shift precondition; false after its warning.
+    // The cash-shift precondition of what makes a sale (a new NF-e, one edited); false after its warning.
     bool CaixaAberto();
     // The stored-XML check of the selected row; false after its error.
     bool ConferirXML();

@@ -43,6 +43,9 @@ const QString kTituloCancelamento = QStringLiteral("Cancelamento");
 const QString kCancelado = QStringLiteral("CANCELADO");
 const QString kNFCe = QStringLiteral("NFC-e");
 const QString kEvento = QStringLiteral("cancelamento");
+// The cancelled-sale account of the sale's own company, as the books hold it when it is written.
+const QString kContaCancelada = QStringLiteral(
+    "COALESCE((SELECT E.PLA_CONTAS_VENDACANCELADA FROM CONFIG_EMPRESAS E WHERE E.EMPRESA = VENDAS.EMPRESA), 0)");
 
 // The wait box closed when the call ends, however it ends.
 struct TFecharEspera
@@ -76,7 +79,7 @@ QHash<int, QString>& Guardadas()
 QString TCancelamentoNFCe::TextoCancelada() const
 {
     QString texto = QStringLiteral("Venda cancelada com sucesso.");
-    const QString devolucao = eventonfe::TextoDevolucao(FDevolucao, FRegistro, FRestauracao);
+    const QString devolucao = eventonfe::TextoDevolucao(FDevolucao, FRegistro, FRestauracao, FUF);
     if (!devolucao.isEmpty())
         texto += QStringLiteral("\r\n\r\n") + devolucao;
     return texto;
@@ -179,7 +182,7 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
     if (!feito)
         return false;
     try {
-        // A non-fiscal sale was undone together with its row.
+        // The sale was undone together with its cancelled row; an NFC-e's XML goes to the accountant.
         if (nfce)
             OperacoesComplementares(venda->Codigo, true);
         TSistemaMensagens::Informar(TextoCancelada(), kTituloCancelamento);
@@ -194,10 +197,11 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
 
 bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
 {
+    FFalha.clear();
     FDevolucao = {};
     FRegistro = {};
     FRestauracao = {};
-    const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
+    FUF = 0;
     // Recorded from SEFAZ's answer, its document found nowhere: cancelled by its key and protocol.
     const bool semArquivo = aVenda.SemArquivo();
     if (!semArquivo && !VerificarArquivoXMLNFCe(aVenda.Arquivo))
@@ -222,6 +226,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     }
 
     const QString chave = semArquivo ? aVenda.Chave : ChaveDoArquivo(aVenda.Arquivo);
+    FUF = chave.left(2).toInt();
     const QString concluir = ConcluirCancelamento + QStringLiteral(": a justificativa digitada fica guardada");
     // A cancellation SEFAZ already registered (its answer was lost) is completed whatever the
     // drawer holds now; a new one is refused while the drawer cannot give the cash back.
@@ -277,59 +282,31 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 FRegistro = resposta.Registro;
                 FRestauracao = eventonfe::RestauracaoPosterior(FBanco, resposta.Registro);
             }
-            // The sale's money leaves the drawer with the cancelled row, with its titles and card
-            // rows, whatever becomes of the rest of the undoing (its stock, done afterwards): under
-            // the shift's lock, what the drawer no longer holds is booked as the supply it owes,
-            // and with no shift open here, what this terminal owes until its next opening.
-            // A money operation: a drawer another terminal is writing is waited for, and the whole
-            // booking runs again (finance/caixa/TransacaoDinheiro.h).
+            // The cancelled row, its money, titles, event and stock, in one transaction: all of it
+            // or nothing (RegistrarCancelamento). A money operation: a drawer another terminal is
+            // writing is waited for, and the whole booking runs again (finance/caixa/TransacaoDinheiro.h).
             const bool gravada = finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
-                if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, resposta.Motivo, resposta.cStat,
-                                        resposta.Protocolo))
-                    return false;
-                FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
-                    t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
-                    QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
-                // Cancelled before these books were restored (met again as a duplicate, or read by
-                // the restore from its event file): what this terminal owes was handed back then.
-                if (JaRegistrado || FRestauracao.isValid())
-                    finance::TGavetaCaixa::MarcarDevolvidaAntes(t, aVenda.Codigo);
-                FDevolucao.Banco = app::EstornarCaixaVenda(t, aVenda.Codigo);
-                // The card payments to reverse on the card machine, named before their rows go.
-                FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, aVenda.Codigo);
-                // An instalment received into the bank goes back out of it; a card instalment the
-                // acquirer already paid stays on record, named as of a cancelled sale.
-                FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
-                // Nothing else of it is owed any more: its open titles and card instalments go with its
-                // money; a title that received a payment is kept cancelled with it on record.
-                app::TUtilitarios::CencelaParcela(t, aVenda.Codigo, true);
-                app::TUtilitarios::SQLExcluirCtaReceber(t, aVenda.Codigo);
-                app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);
-                // The cancellation's event kept beside the sale, for every terminal and restore.
-                app::TRegistroVenda::GuardarAposEnvio(t, aVenda.Codigo, app::TDocumentoAposEnvio::Cancelamento, chave,
-                                                      JaRegistrado ? JaRegistrado->Evento
-                                                                   : eventonfe::CancelamentoProcessado(FFiscalNFe, chave));
-                return true;
+                return RegistrarCancelamento(t, aVenda, chave, resposta, eventonfe::AutorDoEvento(t));
             });
             if (!gravada) {
                 FDevolucao = {};
-                TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
+                FFalha = QStringLiteral("Venda não encontrada para cancelamento");
+                if (!JaRegistrado)
+                    TSistemaMensagens::Informar(FFalha, kTituloCancelamento);
                 return false;
             }
-        } catch (const finance::TMovimentoConcorrente& e) {
-            // SEFAZ holds the cancellation; nothing of it was written here. The next try finds it
-            // registered and records it.
-            FDevolucao = {};
-            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
-            TSistemaMensagens::Avisar(eventonfe::RegistradoSemGravar(kNFCe, aVenda.NumeroNotaFiscal, concluir),
-                                      kTituloCancelamento);
-            return false;
         } catch (const std::exception& e) {
+            // SEFAZ holds the cancellation; nothing of it was written here. The next try finds it
+            // registered and records it once.
             FDevolucao = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
-            TSistemaMensagens::Informar(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n") +
-                                            TSistemaMensagens::TextoDoErro(e),
-                                        kTituloCancelamento);
+            const bool concorrente = dynamic_cast<const finance::TMovimentoConcorrente*>(&e) != nullptr;
+            FFalha = concorrente ? finance::TMovimentoConcorrente::Texto() : core::messageOf(e);
+            if (!JaRegistrado)
+                TSistemaMensagens::Avisar(concorrente ? eventonfe::RegistradoSemGravar(kNFCe, aVenda.NumeroNotaFiscal, concluir)
+                                                      : eventonfe::RegistradoSemGravar(kNFCe, aVenda.NumeroNotaFiscal,
+                                                                                       FFalha, concluir),
+                                          kTituloCancelamento);
             return false;
         }
         Guardadas().remove(aVenda.Codigo);
@@ -432,6 +409,7 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
     FDevolucao = {};
     FRegistro = {};
     FRestauracao = {};
+    FUF = 0;
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.Codigo), 6);
     if (aVenda.Operacao == kCancelado) {
         TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), kTituloCancelamento);
@@ -461,12 +439,13 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
                 return false;
             // The drawers were checked above: what closed shifts received goes back out of this
             // terminal's open shift, and the cashier is told all of it.
+            const TAutorEvento autor = eventonfe::AutorDoEvento(t);
             FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
-                t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
+                t, aVenda.Codigo, autor.UsuarioID,
                 QStringLiteral("Venda %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
             FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, aVenda.Codigo);
             FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
-            DesfazerVenda(t, aVenda.Codigo);
+            DesfazerVenda(t, aVenda.Codigo, autor);
             return true;
         });
         if (!gravada) {
@@ -494,10 +473,42 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
     return true;
 }
 
+bool TCancelamentoNFCe::RegistrarCancelamento(db::Transaction& t, const TVendaCancelamento& aVenda, const QString& aChave,
+                                              const TRespostaEvento& aResposta, const TAutorEvento& aAutor)
+{
+    const int venda = aVenda.Codigo;
+    if (!GravarCancelamento(t, venda, true, FDataEvento, aResposta.Motivo, aResposta.cStat, aResposta.Protocolo))
+        return false;
+    // Its money leaves the drawer with it: under the shift's lock, what the drawer no longer holds
+    // is booked as the supply it owes, and with no shift open here, what this terminal owes until
+    // its next opening.
+    FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
+        t, venda, aAutor.UsuarioID,
+        QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa")
+            .arg(app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6)));
+    // Cancelled before these books were restored (met again as a duplicate, or read by the restore
+    // from its event file): what this terminal owes was handed back then.
+    if (JaRegistrado || FRestauracao.isValid())
+        finance::TGavetaCaixa::MarcarDevolvidaAntes(t, venda);
+    FDevolucao.Banco = app::EstornarCaixaVenda(t, venda);
+    // The card payments to reverse on the card machine, named before their rows go.
+    FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, venda);
+    // An instalment received into the bank goes back out of it; a card instalment the acquirer
+    // already paid stays on record, named as of a cancelled sale.
+    FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, venda);
+    // The cancellation's event kept beside the sale, for every terminal and restore.
+    app::TRegistroVenda::GuardarAposEnvio(t, venda, app::TDocumentoAposEnvio::Cancelamento, aChave,
+                                          JaRegistrado ? JaRegistrado->Evento
+                                                       : eventonfe::CancelamentoProcessado(FFiscalNFe, aChave));
+    // Its stock back, and nothing else of it owed any more (its open titles and card instalments;
+    // a title that received a payment kept cancelled with it on record).
+    DesfazerVenda(t, venda, aAutor);
+    return true;
+}
+
 bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
                                            const QString& aMotivo, int aCStat, const QString& aProtocolo)
 {
-    const int conta = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
     {
         QString sql;
         if (aNFCe)
@@ -505,16 +516,14 @@ bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, boo
                 "UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', NFE_SITUACAOSEFAZ = 'CANCELADO', "
                 "CANCELAMENTO_DATA = :DATA, CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
                 "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, NFE_SITUACAOCODIGO = '3', NFE_NFECANCELADA = 'SIM', "
-                "ID_PLANO_CONTAS = :CONTA "
-                "WHERE CODIGO = :CODIGO");
+                "ID_PLANO_CONTAS = ") + kContaCancelada + QStringLiteral(" WHERE CODIGO = :CODIGO");
         else
             // The status too: a cancelled sale counts nowhere as billed.
             sql = QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', "
-                                 "NFE_SITUACAOSEFAZ = 'CANCELADO', CANCELAMENTO_DATA = :DATA, ID_PLANO_CONTAS = :CONTA "
-                                 "WHERE CODIGO = :CODIGO");
+                                 "NFE_SITUACAOSEFAZ = 'CANCELADO', CANCELAMENTO_DATA = :DATA, ID_PLANO_CONTAS = ")
+                  + kContaCancelada + QStringLiteral(" WHERE CODIGO = :CODIGO");
         db::Query q(FBanco, t, sql);
         q.setDateTime(QStringLiteral("DATA"), aData);
-        q.setInt(QStringLiteral("CONTA"), conta);
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         if (aNFCe) {
             q.setString(QStringLiteral("MOTIVO"), aMotivo);
@@ -529,11 +538,12 @@ bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, boo
     return true;
 }
 
-void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)
+void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda, const TAutorEvento& aAutor)
 {
     // A stock return that could not be booked (a product row another terminal holds past the
     // lock's retries) fails the whole transaction: no product comes back alone.
-    if (!app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"))
+    if (!app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"),
+                                                 aAutor.UsuarioID, aAutor.Nome)
         && app::TUtilitarios::ItensDaVenda(t, aIDVenda) > 0)
         throw core::Error(QStringLiteral("O estoque da venda %1 não foi devolvido.").arg(aIDVenda));
     app::TUtilitarios::CencelaParcela(t, aIDVenda, true);
@@ -544,7 +554,6 @@ void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)
 
 void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aEnviarContador)
 {
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { DesfazerVenda(t, aIDVenda); });
     if (aEnviarContador)
         TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);
 }

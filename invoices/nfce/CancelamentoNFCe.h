@@ -1,8 +1,9 @@
 #pragma once
 // The cancellation of a sale listed by the NFC-e screens: an NFC-e by a cancellation event at
-// SEFAZ, a non-fiscal sale ('PDV') in the database alone. With the row cancelled, the sale is
-// undone whole or not at all: its stock returned, its receivables and card rows deleted and its
-// shift lines marked reversed (an NFC-e also mails its XML to the accountant).
+// SEFAZ, a non-fiscal sale ('PDV') in the database alone. The row cancelled and the sale undone
+// (its stock returned, its receivables and card rows deleted and its shift lines marked reversed)
+// are written in one transaction, whole or not at all (an NFC-e also mails its XML to the
+// accountant afterwards).
 //
 // The office's NFC-e list and the point of sale's list both drive it with their selected sale's
 // CODIGO. The justification dialog (TFrmNFCeCancelar) and the situation window
@@ -105,25 +106,28 @@ public:
     // says 101: eventonfe::RespostaRegistrada) the row gets OPERACAO, STATUS and NFE_SITUACAOSEFAZ
     // 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the company's
     // cancelled-sale account, its shift lines are reversed (what the drawer no longer holds booked
-    // as the supply it owes, DevidoPelaGaveta) in the same transaction, and the situation window
-    // opens. Every failure of the event is told as TMensagemSefaz tells it (no answer, never
-    // reached SEFAZ, a duplicate it could not confirm, a refusal with its code and reason), with
-    // what completes it; nothing is written and the justification is kept (JustificativaGuardada).
+    // as the supply it owes, DevidoPelaGaveta) and the sale undone (DesfazerVenda) in the same
+    // transaction (RegistrarCancelamento), and the situation window opens. Every failure of the
+    // event is told as TMensagemSefaz tells it (no answer, never reached SEFAZ, a duplicate it could
+    // not confirm, a refusal with its code and reason), with what completes it; nothing is written
+    // and the justification is kept (JustificativaGuardada). A recording that fails keeps nothing
+    // of it and says so (eventonfe::RegistradoSemGravar; on the restore's road, JaRegistrado, no box:
+    // Falha keeps the words), the next try recording it once.
     bool CancelarNFCe(const TVendaCancelamento& aVenda);
     // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
     // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account, written in one
     // transaction with the sale undone (DesfazerVenda): all of it, or nothing and
     // "Erro ao cancelar venda: " + message.
     bool CancelarNaoFiscal(const TVendaCancelamento& aVenda);
-    // After an NFC-e's cancellation: the sale undone (DesfazerVenda) in one transaction; then, when
-    // asked, its XML to the accountant. Raises on failure, with nothing of the undoing kept.
+    // After an NFC-e's cancellation (the sale already undone with its row): when asked, its XML to
+    // the accountant. Raises on failure.
     void OperacoesComplementares(int aIDVenda, bool aEnviarContador);
     // Stock returned (origin 'NFCE', 'Venda cancelada'), open receivables and card rows deleted (a
     // receivable that received a payment kept cancelled, the payment on record), and the
-    // sale's shift lines reversed, in the caller's transaction. A stock return that fails (after
-    // the lock's retries, a product row another terminal holds) raises, so the caller's rollback
-    // takes back what was already returned.
-    static void DesfazerVenda(db::Transaction& t, int aIDVenda);
+    // sale's shift lines reversed, in the caller's transaction, in AAutor's name. A stock return
+    // that fails (after the lock's retries, a product row another terminal holds) raises, so the
+    // caller's rollback takes back what was already returned.
+    static void DesfazerVenda(db::Transaction& t, int aIDVenda, const TAutorEvento& aAutor);
 
     // The event time of the last NFC-e cancellation sent.
     QDateTime DataEvento() const { return FDataEvento; }
@@ -139,6 +143,8 @@ public:
     // cancellation SEFAZ registered before the books' latest restore, that it was paid back then
     // and is not to be paid back again (eventonfe::TextoDevolucao).
     QString TextoCancelada() const;
+    // Why the last NFC-e cancellation SEFAZ registered could not be recorded, in words; empty when it was.
+    const QString& Falha() const { return FFalha; }
 
 private:
     // The key of the document of the file, loaded into the component's emptied list.
@@ -149,6 +155,11 @@ private:
     std::optional<TRespostaEvento> EnviarCancelamento(const TVendaCancelamento& aVenda, const QString& aChave,
                                                       const QString& aJustificativa, const QString& aConcluir);
 
+    // The cancellation SEFAZ registered (aResposta) recorded in t, whole: the row (GravarCancelamento),
+    // its money given back (FDevolucao), its event kept beside it and the sale undone
+    // (DesfazerVenda), in aAutor's name; false when the sale is gone.
+    bool RegistrarCancelamento(db::Transaction& t, const TVendaCancelamento& aVenda, const QString& aChave,
+                               const TRespostaEvento& aResposta, const TAutorEvento& aAutor);
     // Writes the cancelled row in t, its billed order cancelled with it; false when the sale is gone.
     bool GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
                             const QString& aMotivo, int aCStat, const QString& aProtocolo);
@@ -162,6 +173,8 @@ private:
     // of these books that came after (eventonfe::RestauracaoPosterior); invalid otherwise.
     QDateTime FRegistro;
     QDateTime FRestauracao;
+    int FUF = 0; // the issuing UF of the last NFC-e cancelled: the clock its times are told on
+    QString FFalha;
 };
 
 } // namespace tolv::invoices

@@ -15,6 +15,7 @@
 //   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
 //   sefaz.responder("/.../NfeConsultaProtocolo", eventos.consulta());
 #include "support/FakeSefaz.h"
+#include "support/NFeAutorizada.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -278,7 +279,14 @@ private:
         }
     }
 
+    // SEFAZ's answer to an event: a registration (with its protocol) signed as SEFAZ signs it.
     static QByteArray retEvento(const Registro& r, int cStat, const QByteArray& xMotivo, const QByteArray& nProt)
+    {
+        const QByteArray infEvento = retEventoSemAssinatura(r, cStat, xMotivo, nProt);
+        return nProt.isEmpty() ? infEvento : RegistroAssinadoPelaSefaz(infEvento);
+    }
+
+    static QByteArray retEventoSemAssinatura(const Registro& r, int cStat, const QByteArray& xMotivo, const QByteArray& nProt)
     {
         return "<infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>" + orgao(r) + "</cOrgao><cStat>" +
                QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + r.chave.toLatin1() +

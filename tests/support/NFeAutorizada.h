@@ -93,6 +93,31 @@ inline QByteArray ComProtocoloAssinado(QByteArray nfeProc)
                       QStringLiteral("infProt"));
 }
 
+// SEFAZ's registration of an event (the infEvento of a retEvento, in the NF-e namespace) as SEFAZ
+// signs it: an Id of its protocol ("ID" + nProt) and its Signature after it, by a holder standing
+// for SEFAZ; the infEvento and the Signature, to go inside a retEvento.
+inline QByteArray RegistroAssinadoPelaSefaz(QByteArray infEvento)
+{
+    const QByteArray nProt = TextoDaTag(infEvento, "nProt");
+    if (!infEvento.startsWith("<infEvento Id="))
+        infEvento.replace("<infEvento>", "<infEvento Id=\"ID" + nProt + "\">");
+    const QByteArray assinado =
+        AssinarXml("<retEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infEvento + "</retEvento>",
+                   TestPki::get().pfxDoTitular("46377222000129"), QStringLiteral("retEvento"), QStringLiteral("infEvento"));
+    const qsizetype inicio = assinado.indexOf('>') + 1;
+    return assinado.mid(inicio, assinado.lastIndexOf("</retEvento>") - inicio);
+}
+
+// A procEventoNFe with SEFAZ's registration signed as SEFAZ signs it (RegistroAssinadoPelaSefaz).
+inline QByteArray ComRegistroAssinado(const QByteArray& procEventoNFe)
+{
+    const qsizetype ret = procEventoNFe.indexOf("<retEvento");
+    const qsizetype inicio = procEventoNFe.indexOf("<infEvento", ret);
+    const qsizetype fim = procEventoNFe.indexOf("</infEvento>", inicio) + 12;
+    return procEventoNFe.left(inicio) + RegistroAssinadoPelaSefaz(procEventoNFe.mid(inicio, fim - inicio))
+           + procEventoNFe.mid(fim);
+}
+
 // The authorisation protocol of that key and digest, as the tests' SEFAZ writes it.
 inline QByteArray ProtNFeAutorizado(const QByteArray& chave, const QByteArray& digVal)
 {

@@ -241,7 +241,11 @@ void LerRetEvento(const TFiscalXmlNode* RetEvento, TRetInfEvento& Ret)
         return;
     using L = QLatin1StringView;
     const Grupo inf(no);
+    // SEFAZ's registration as it signed it: its infEvento and its Signature, kept whole in the
+    // processed event so whoever reads the file later can check that SEFAZ gave it.
     Ret.XML = no->OuterXml().toUtf8();
+    if (const TFiscalXmlNode* assinatura = Filho(RetEvento, "Signature"))
+        Ret.XML += assinatura->OuterXml().toUtf8();
     Ret.Id = inf.Atributo(L("Id"));
     Ret.tpAmb = Ambiente(inf.Texto(L("tpAmb")));
     Ret.verAplic = inf.Texto(L("verAplic"));

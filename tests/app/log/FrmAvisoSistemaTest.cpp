@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -154,11 +156,40 @@ TEST_F(FrmAvisoSistemaTest, BlankHeadingAndMessageGetPlaceholdersAndLongTextsGro
     longo.sMSG = QStringList(30, "Rejeição 539: duplicidade de NF-e com diferença na chave de acesso.").join("\r\n");
     longo.show();
     EXPECT_GT(longo.height(), 300);
-    EXPECT_LE(longo.lblMensagem->geometry().bottom(), longo.pnlRodape->geometry().top())
+    EXPECT_LE(longo.scrMensagem->geometry().bottom(), longo.pnlRodape->geometry().top())
         << "no line of the message hides behind the buttons";
-    EXPECT_LE(longo.lblMensagem->geometry().right(), longo.width() - 20)
+    EXPECT_LE(longo.scrMensagem->geometry().right(), longo.width() - 5)
         << "the message keeps a margin from the dialog's right edge";
+    EXPECT_LE(longo.lblMensagem->width(), longo.scrMensagem->viewport()->width());
     longo.close();
+}
+
+// A message of many entries (a restore's) fits a screen 768 pixels high: the dialog stops growing,
+// the message scrolls whole above the buttons, and OK stays in sight and answers Enter.
+TEST_F(FrmAvisoSistemaTest, AMessageTallerThanTheScreenScrollsWithItsOKInSight)
+{
+    QStringList entradas;
+    for (int i = 1; i <= 12; ++i)
+        entradas << QStringLiteral("NFC-e nº %1, chave 3526 1211 2223 3300 0181 6500 1000 0000 0414 7812 3456: cancelada na "
+                                   "SEFAZ em 18/12/2026 07:19, depois do backup. O cancelamento foi registrado neste banco "
+                                   "uma vez. O valor já foi devolvido ao cliente quando ela foi cancelada: NÃO devolva de "
+                                   "novo.")
+                        .arg(i);
+    TFrmAvisoSistema frm;
+    frm.sTipo = "OK";
+    frm.sMSG = entradas.join("\r\n");
+    frm.show();
+    EXPECT_LE(frm.height(), 768 - 60) << "whole on a 768-pixel screen with a task bar";
+    EXPECT_TRUE(frm.btnConfirmar->isVisible());
+    EXPECT_LE(frm.btnConfirmar->mapTo(&frm, QPoint(0, frm.btnConfirmar->height())).y(), frm.height());
+    EXPECT_LE(frm.scrMensagem->geometry().bottom(), frm.pnlRodape->geometry().top());
+    EXPECT_TRUE(frm.scrMensagem->verticalScrollBar()->isVisible());
+    EXPECT_GT(frm.lblMensagem->height(), frm.scrMensagem->viewport()->height()) << "the rest is scrolled to";
+    EXPECT_TRUE(semQuebras(frm.lblMensagem->text()).contains("NFC-e nº 12,")) << "every entry is there";
+    EXPECT_LE(frm.scrMensagem->geometry().right(), frm.width() - 1);
+    QTest::keyClick(&frm, Qt::Key_Return);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.bRespostaMSG);
 }
 
 // A long heading (a screen's whole caption) is written smaller to be read whole, in the bar and

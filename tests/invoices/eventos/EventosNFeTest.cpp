@@ -166,6 +166,59 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
                            QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
 }
 
+// A failure between the steps of the recording (the stock's return refused by the database, after
+// the row, its cash and its titles were written in the same transaction) keeps nothing of it: the
+// NF-e stays authorised with its money, titles, order and goods as they were, and the words say
+// SEFAZ holds the cancellation and what records it. Asked again, SEFAZ answers 573, its query
+// lists the registration, and the cancellation is recorded once, whole.
+TEST_F(EventosNFeTest, ARecordingThatFailsKeepsNothingAndTheCancellationAskedAgainRecordsItOnce)
+{
+    test::EventosSefaz eventos;
+    eventos.protocoloDoDocumento(test::protNFeAutorizada());
+    sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+    dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+    executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_DEVOLUCAO FOR MOV_ESTOQUE ACTIVE BEFORE INSERT AS BEGIN "
+                            "IF (NEW.TIPO_MOVIMENTO = 'E') THEN NEW.QUANTIDADE = 1 / 0; END"));
+    const QString comoEstava = QStringLiteral(
+        "SELECT V.OPERACAO || '|' || V.NFE_SITUACAOCODIGO || '|' || (SELECT QUITADO FROM FIN_CTARECEBER WHERE IDVENDA = 1) "
+        "|| '|' || (SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = 1) || '|' || (SELECT STATUS FROM PEDIDOS WHERE CODIGO = 50) "
+        "|| '|' || (SELECT COALESCE(ESTORNADO, 'NAO') FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1) || '|' || "
+        "(SELECT CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS WHERE CODIGO = 10) FROM VENDAS V WHERE V.CODIGO = 1");
+    ASSERT_EQ(linhas(comoEstava).value(0), QStringLiteral("SAIDA|100|NAO|2|FATURADO|NAO|8"));
+
+    TCancelamentoNFe servico(banco(), nfe());
+    const QString erro = erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); });
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("A SEFAZ registrou o cancelamento da NF-e nº 123, mas ele não pôde ser "
+                                               "gravado no sistema: ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Nada do cancelamento foi gravado: a venda, o caixa, os títulos e o estoque "
+                                             "estão como antes.")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.endsWith(QStringLiteral("Para gravá-lo, cancele de novo (F4): a justificativa digitada fica guardada: "
+                                             "a SEFAZ responde que já o registrou e ele é gravado uma vez.")))
+        << erro.toStdString();
+    EXPECT_EQ(linhas(comoEstava).value(0), QStringLiteral("SAIDA|100|NAO|2|FATURADO|NAO|8")) << "nothing half-recorded";
+    EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),
+              invoices::TRecusaCancelamento::Nenhuma)
+        << "the road that records it stays open";
+
+    executar(QStringLiteral("DROP TRIGGER TRG_TESTE_DEVOLUCAO"));
+    TRespostaEvento r;
+    ASSERT_NO_THROW(r = servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")));
+    EXPECT_EQ(eventos.recebidos(), 2);
+    EXPECT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(r.cStat, 135);
+    EXPECT_EQ(r.Protocolo, QString::fromLatin1(eventos.registrados().first().nProt));
+    EXPECT_EQ(linhas(comoEstava).value(0), QStringLiteral("CANCELADO|3|CENCELADO|0|CANCELADO|SIM|10"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
+                                    "AND TIPO_MOVIMENTO = 'E'")),
+              QStringList{QStringLiteral("1|2")});
+    EXPECT_EQ(r.Devolucao.Total().formatBR(2), QStringLiteral("3,00")) << "its cash out of the drawer once";
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
 // A cancelled NF-e undoes exactly the stock movements its own issue made, whatever its purpose: an
 // inventory count and a purchase whose movements carry the sale's code as their reference (they
 // number it from their own sequences) are left alone. A complement or an adjustment moved nothing
@@ -223,9 +276,10 @@ TEST_F(EventosNFeTest, ACancelledNFeUndoesExactlyTheMovementsOfItsOwnIssue)
 }
 
 // A cancelled NF-e's money leaves the drawer as a cancelled NFC-e's does: its cash line, written
-// into the shift as the issue writes it, is reversed by the cancellation itself, so the closing of
-// the shift counts only the rest of the drawer, even when the undoing that follows fails (the
-// stock return refused): the sale is cancelled at SEFAZ and in its row, its money is in no drawer.
+// into the shift as the issue writes it, is reversed with the cancellation, so the closing of the
+// shift counts only the rest of the drawer. A recording whose undoing fails (the stock return
+// refused) keeps nothing: the NF-e's cash stays in the closing with its sale, until the
+// cancellation is recorded whole.
 TEST_F(EventosNFeTest, ACancelledNFesCashLeavesTheClosingWithItsCancellation)
 {
     const auto pagar = [&](int venda, double valor) { dinheiroNoCaixa(banco(), terminal(), venda, valor); };
@@ -234,17 +288,24 @@ TEST_F(EventosNFeTest, ACancelledNFesCashLeavesTheClosingWithItsCancellation)
     executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_DEVOLUCAO FOR MOV_ESTOQUE ACTIVE BEFORE INSERT AS BEGIN "
                             "IF (NEW.TIPO_MOVIMENTO = 'E') THEN NEW.QUANTIDADE = 1 / 0; END"));
     responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    const auto fechamento = [&] {
+        finance::TContextoCaixa contexto;
+        contexto.Empresa = 1;
+        const finance::TResumoCaixa r = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
+        return r.Especies.Dinheiro.formatBR(2) + QLatin1Char('|') + r.SaldoCalculado.formatBR(2);
+    };
 
     TCancelamentoNFe servico(banco(), nfe());
     EXPECT_NE(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); }),
               QStringLiteral("<sem erro>"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("FATURADO"));
+    EXPECT_EQ(fechamento(), QStringLiteral("11,50|11,50"));
 
-    finance::TContextoCaixa contexto;
-    contexto.Empresa = 1;
-    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
-    EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "8,50");
-    EXPECT_EQ(fechamento.SaldoCalculado.formatBR(2), "8,50");
+    executar(QStringLiteral("DROP TRIGGER TRG_TESTE_DEVOLUCAO"));
+    EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); }),
+              QStringLiteral("<sem erro>"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(fechamento(), QStringLiteral("8,50|8,50"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND ESTORNADO = 'NAO'")), "0");
 }
 

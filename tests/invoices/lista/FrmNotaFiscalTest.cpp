@@ -482,6 +482,48 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Essa Nota Fiscal já foi cancelada.")});
 }
 
+// After a move to another computer the books keep the user's shift open on the old computer's
+// terminal, which the restore did not bring. A fiscal event sells nothing: the NF-e is cancelled
+// here (its cash leaves the old shift it came into), while a new NF-e, which sells, still asks for
+// a shift on this terminal.
+TEST_F(FrmNotaFiscalTest, AfterAMoveAnNFeIsCancelledWithTheOldTerminalsShiftOpenInTheBooks)
+{
+    executar(QStringLiteral("UPDATE CAIXA SET NOME_TERMINAL = 'COMPUTADOR-ANTIGO' WHERE ID = 7"));
+    test::dinheiroNoCaixa(banco(), QStringLiteral("COMPUTADOR-ANTIGO"), kVenda, 3);
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    frm->SelecionarLinha(0);
+    ASSERT_EQ(frm->LinhaAtual()->Codigo, kVenda);
+
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(101, "Cancelamento de NF-e homologado"));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeCancelar&>(d);
+        dialogo.memMotivo->setPlainText(QStringLiteral("venda desfeita pelo cliente"));
+        dialogo.btnOk->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnCancelarClick();
+    const QStringList textos = mensagens();
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_TRUE(textos.last().startsWith(QStringLiteral("Nota Fiscal 000123 cancelada com sucesso."))) << textos.join('\n').toStdString();
+    for (const QString& t : textos)
+        EXPECT_FALSE(t.contains(QStringLiteral("outro terminal"))) << t.toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("CANCELADO|3")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("7|SIM")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10")).toDouble(), 10.0);
+
+    // A new NF-e sells: the old terminal's shift still stops it here.
+    presenter.clear();
+    frm->btnNovoClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuário com caixa aberto em outro terminal: impossível vender "
+                                                      "neste terminal.")});
+}
+
 TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
 {
     auto frm = abrir();

@@ -705,10 +705,11 @@ TEST_F(CancelamentoNFCeTest, AClosedShiftsPaymentGivenBackLaterBelongsToItsSpeci
     }
 }
 
-// The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever
-// becomes of the undoing that follows (here the stock return refused): the closing counts only the
-// rest of the shift, as for a cancelled NF-e.
-TEST_F(CancelamentoNFCeTest, ACancelledNFCesCashLeavesTheClosingEvenWhenItsUndoingFails)
+// The cancellation at SEFAZ is recorded whole or not at all: with the stock return refused by the
+// database, nothing of it is written (the closing still counts the NFC-e's cash) and the words say
+// SEFAZ holds it and what records it; asked again once the stock takes it, it is recorded once and
+// the closing counts only the rest of the shift, as for a cancelled NF-e.
+TEST_F(CancelamentoNFCeTest, ACancelledNFCeIsRecordedWholeOrNotAtAllAndAskedAgainOnce)
 {
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
                             "VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
@@ -721,18 +722,39 @@ TEST_F(CancelamentoNFCeTest, ACancelledNFCesCashLeavesTheClosingEvenWhenItsUndoi
     nfceAutorizada(50, xml);
     pagar(50, 10);
     pagar(51, 27);
+    const auto dinheiroNoFechamento = [&] {
+        finance::TContextoCaixa contexto;
+        contexto.Empresa = 1;
+        return finance::TFechamentoCaixa(banco(), contexto).CarregarDados(9).Especies.Dinheiro.formatBR(2);
+    };
     executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_DEVOLUCAO FOR MOV_ESTOQUE ACTIVE BEFORE INSERT AS BEGIN "
                             "IF (NEW.TIPO_MOVIMENTO = 'E') THEN NEW.QUANTIDADE = 1 / 0; END"));
-    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
-    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
-    ASSERT_TRUE(cancelamento->Cancelar(50));
+    test::EventosSefaz eventos;
+    sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+    sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
+    EXPECT_FALSE(cancelamento->Cancelar(50));
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    const QStringList vistas = caixasNFCe();
+    ASSERT_FALSE(vistas.isEmpty());
+    EXPECT_TRUE(vistas.last().startsWith(QStringLiteral("Cancelamento|A SEFAZ registrou o cancelamento da NFC-e nº 456, "
+                                                        "mas ele não pôde ser gravado no sistema: O estoque da venda 50 "
+                                                        "não foi devolvido.")))
+        << vistas.join('\n').toStdString();
+    EXPECT_TRUE(vistas.last().contains(QStringLiteral("Nada do cancelamento foi gravado"))) << vistas.last().toStdString();
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("SAIDA|100"));
     EXPECT_EQ(devolucoes(50), QStringLiteral("0"));
+    EXPECT_EQ(titulos(50), QStringLiteral("1/1"));
+    EXPECT_EQ(dinheiroNoFechamento(), "37,00");
 
-    finance::TContextoCaixa contexto;
-    contexto.Empresa = 1;
-    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(9);
-    EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "27,00");
-    EXPECT_EQ(fechamento.SaldoCalculado.formatBR(2), "27,00");
+    executar(QStringLiteral("DROP TRIGGER TRG_TESTE_DEVOLUCAO"));
+    presenter.clear();
+    ASSERT_TRUE(cancelamento->Cancelar(50)) << caixasNFCe().join('\n').toStdString();
+    EXPECT_EQ(eventos.recebidos(), 2);
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO || '|' || CANCELAMENTO_PROTOCOLO")),
+              QStringLiteral("CANCELADO|3|") + QString::fromLatin1(eventos.registrados().first().nProt));
+    EXPECT_EQ(devolucoes(50), QStringLiteral("1"));
+    EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
+    EXPECT_EQ(dinheiroNoFechamento(), "27,00");
 }
 
 TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
@@ -1112,10 +1134,11 @@ protected:
 };
 
 // The other terminal holds the notebook's row (its update not committed). The cancellation waits
-// out the lock's retries, then keeps nothing of the stock's undoing (the pen's return included) and
-// says so, without "Venda cancelada com sucesso."; a non-fiscal sale stays as it was, an NFC-e already
-// cancelled at SEFAZ keeps its cancelled row, and nothing of it is owed any more (its titles and card
-// instalments went with its money). Once the terminal lets go, the sale is undone whole.
+// out the lock's retries, then keeps nothing of it (the pen's return included) and says so, without
+// "Venda cancelada com sucesso.": a non-fiscal sale stays as it was, and an NFC-e already cancelled
+// at SEFAZ stays as the books held it (its row, titles, card instalments and stock), the words
+// saying SEFAZ holds it and what records it. Once the terminal lets go, each is undone whole, the
+// NFC-e asked again of SEFAZ recorded once.
 TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
 {
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
@@ -1125,26 +1148,28 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
     caderno(41);
     nfceAutorizada(50, xml);
     caderno(50);
-    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
-    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    test::EventosSefaz eventos;
+    sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+    sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
 
     auto outroTerminal = db::Database::attach(banco().params());
     auto segura = std::make_unique<db::Transaction>(*outroTerminal);
     segura->start();
     db::Query(*outroTerminal, *segura, QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 13 WHERE CODIGO = 11")).execute();
 
-    // The NFC-e: cancelled at SEFAZ and in its row, undone not at all.
-    EXPECT_TRUE(cancelamento->Cancelar(50));
+    // The NFC-e: cancelled at SEFAZ, nothing of it recorded here.
+    EXPECT_FALSE(cancelamento->Cancelar(50));
+    ASSERT_EQ(eventos.registrados().size(), 1);
     QStringList vistas = caixasNFCe();
     ASSERT_EQ(vistas.size(), 2) << vistas.join('\n').toStdString();
     EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("Erro|Erro ao cancelar estoque: "))) << vistas[0].toStdString();
-    EXPECT_EQ(vistas[1].toStdString(),
-              QStringLiteral("Atenção|Venda cancelada, mas ocorreu erro nas operações complementares: Ocorreu um "
-                             "erro:\nO estoque da venda 50 não foi devolvido.")
-                  .toStdString());
-    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("CANCELADO|3"));
+    EXPECT_TRUE(vistas[1].startsWith(QStringLiteral("Cancelamento|A SEFAZ registrou o cancelamento da NFC-e nº 456, mas "
+                                                    "ele não pôde ser gravado no sistema: O estoque da venda 50 não foi "
+                                                    "devolvido.")))
+        << vistas[1].toStdString();
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("SAIDA|100"));
     EXPECT_EQ(devolucoes(50), QStringLiteral("0"));
-    EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
+    EXPECT_EQ(titulos(50), QStringLiteral("1/1"));
     EXPECT_EQ(saldos(), QStringLiteral("10|20 11|5"));
 
     // The non-fiscal sale: its row is written with its undoing, so nothing changes.
@@ -1161,7 +1186,8 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
     EXPECT_EQ(titulos(41), QStringLiteral("1/1"));
     EXPECT_EQ(saldos(), QStringLiteral("10|20 11|5"));
 
-    // The other terminal lets go: the non-fiscal sale is cancelled whole.
+    // The other terminal lets go: the non-fiscal sale is cancelled whole, and the NFC-e asked again
+    // (SEFAZ's 573, its query listing the registration) recorded once, whole.
     segura->rollback();
     presenter.clear();
     presenter.answer(true);
@@ -1172,6 +1198,16 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
               QStringLiteral("2"));
     EXPECT_EQ(titulos(41), QStringLiteral("0/0"));
     EXPECT_EQ(saldos(), QStringLiteral("10|22 11|6"));
+
+    presenter.clear();
+    EXPECT_TRUE(cancelamento->Cancelar(50)) << caixasNFCe().join('\n').toStdString();
+    EXPECT_EQ(eventos.recebidos(), 2);
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("CANCELADO|3"));
+    EXPECT_EQ(devolucoes(50), QStringLiteral("2"));
+    EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
+    EXPECT_EQ(saldos(), QStringLiteral("10|24 11|7"));
+    outroTerminal->disconnect();
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 // The shop's terminals on one server: another terminal writes the shift's row (a withdrawal) while
@@ -1232,7 +1268,7 @@ TEST(CancelamentoRegistradoSemGravarTest, SaysWhatSefazHoldsAndWhatCompletesIt)
                                                        QStringLiteral("cancele de novo (F2): a justificativa digitada "
                                                                       "fica guardada")),
               QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº 456, mas outro terminal está movimentando o "
-                             "caixa desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\nAguarde "
+                             "caixa ou o estoque desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\nAguarde "
                              "alguns segundos e cancele de novo (F2): a justificativa digitada fica guardada."));
 }
 

@@ -23,6 +23,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/ConferenciaLivros.h"
 #include "support/EventosSefaz.h"
+#include "support/NFeAutorizada.h"
 #include "support/SefazQueLembra.h"
 
 #include <QRegularExpression>
@@ -143,7 +144,8 @@ protected:
             "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-12T10:00:05-03:00"
             "</dhRegEvento><nProt>135250000000999</nProt></infEvento></retEvento></procEventoNFe>";
         const QString caminho = app::CaminhosNFCe().value(3) + QStringLiteral("/110111") + aChave + QStringLiteral("01-procEventoNFe.xml");
-        gravarArquivo(caminho, xml);
+        // Signed by SEFAZ, as SEFAZ's registration comes.
+        gravarArquivo(caminho, test::ComRegistroAssinado(xml));
         return caminho;
     }
 };
@@ -238,6 +240,8 @@ TEST_F(NFCeAposRestoreTest, TheQueryOfAnAuthorisedNFCeCancelledAfterwardsSaysItI
 TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPaidBackAgain)
 {
     vendaCanceladaDepoisDoBackup(QStringLiteral("ABERTO"));
+    // The restore chosen at the first start: nobody logged in.
+    app::SessaoUsuario().EncerrarSessao();
     const QString saldo = QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 9 "
                                          "AND COALESCE(ESTORNADO, 'NAO') = 'NAO'");
     ASSERT_EQ(valor(saldo), QStringLiteral("3"));
@@ -254,9 +258,10 @@ TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPai
                                         "CANCELAMENTO_CODIGORETORNO || '|' || CANCELAMENTO_PROTOCOLO")),
               QStringLiteral("CANCELADO|CANCELADO|3|135|135250000000999"));
     EXPECT_EQ(valor(saldo), QStringLiteral("0")) << "the sale's cash left the drawer once";
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 50 AND "
-                                   "DOCUMENTO = 'CANCEL-NFCE-50'")),
-              QStringLiteral("1"));
+    // Its stock back in the restore's name, booked to the books' administrator.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), MIN(USUARIO_ID) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 50 AND "
+                                    "DOCUMENTO = 'CANCEL-NFCE-50'")),
+              QStringList{QStringLiteral("1|1")});
     const QString texto = app::TSituacoesAposBackup::Mensagem({}, canceladas);
     EXPECT_TRUE(texto.contains(QStringLiteral("NFC-e nº 456, chave %1: cancelada na SEFAZ em 12/03/2025")
                                    .arg(toolkit::FormatarChaveAcesso(test::kChaveNFCe))))
@@ -266,6 +271,7 @@ TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPai
 
     // Once: the folders read again find nothing to record, and a cancellation is refused unsent.
     EXPECT_TRUE(app::TSituacoesAposBackup::Canceladas(banco()).isEmpty());
+    entrar(1);
     invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
     cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
@@ -274,6 +280,58 @@ TEST_F(NFCeAposRestoreTest, ACancellationAfterTheBackupIsRecordedOnceAndNeverPai
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// Restored on a new computer without the old one's document folders: the restore cannot look for
+// what SEFAZ answered since about the documents the backup holds open (an NFC-e authorised the day
+// of the backup, which may have been cancelled since; one issued offline and not transmitted, which
+// may have been authorised since), and says which, and what to do; a document whose file is here
+// was looked at, and is not named.
+TEST_F(NFCeAposRestoreTest, ARestoreWithoutTheDocumentFoldersSaysWhichLaterEventsItCouldNotCheck)
+{
+    vendaAutorizada(50, gravarXMLNFCe(QStringLiteral("nfce-456.xml")));
+    QString chave;
+    contingencia(chave);
+    QList<app::TDocumentoSemVenda> documentos =
+        app::TDocumentosAposBackup::SemVenda(banco(), QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
+    app::TDocumentosAposBackup::Manter(banco(), documentos);
+    ASSERT_EQ(documentos.size(), 1);
+    const int offline = documentos[0].Venda;
+    // The folders not brought: nothing of either document here.
+    for (const QString& pasta : app::TDocumentosAposBackup::PastasDocumentos())
+        QDir(pasta).removeRecursively();
+
+    QList<app::TSituacaoAposBackup> naoConferidas = app::TSituacoesAposBackup::NaoConferidas(
+        banco(), QDateTime::currentDateTime(), app::TDocumentosAposBackup::PastasDocumentos());
+    ASSERT_EQ(naoConferidas.size(), 2);
+    EXPECT_EQ(naoConferidas[0].Venda, 50);
+    EXPECT_TRUE(naoConferidas[0].Autorizada);
+    EXPECT_EQ(naoConferidas[1].Venda, offline);
+    EXPECT_FALSE(naoConferidas[1].Autorizada);
+    const QString texto = app::TSituacoesAposBackup::Mensagem({}, {}, naoConferidas);
+    EXPECT_TRUE(texto.contains(QStringLiteral("o restore NÃO pôde conferir o que a SEFAZ respondeu sobre eles depois do backup")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("NFC-e nº 456, chave %1: autorizada; pode ter sido cancelada depois do backup.")
+                                   .arg(toolkit::FormatarChaveAcesso(test::kChaveNFCe))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("chave %1: emitida em contingência; pode ter sido transmitida e autorizada")
+                                   .arg(toolkit::FormatarChaveAcesso(chave))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Traga as pastas NFe e NFCe do computador antigo"))) << texto.toStdString();
+
+    // The authorised one's file brought back: it was looked at, and only the other is named.
+    gravarArquivo(app::CaminhosNFCe().value(2) + QStringLiteral("/") + test::kChaveNFCe + QStringLiteral("-nfe.xml"),
+                  ler(gravarXMLNFCe(QStringLiteral("nfce-456.xml"))));
+    naoConferidas = app::TSituacoesAposBackup::NaoConferidas(banco(), QDateTime::currentDateTime(),
+                                                             app::TDocumentosAposBackup::PastasDocumentos());
+    ASSERT_EQ(naoConferidas.size(), 1);
+    EXPECT_EQ(naoConferidas[0].Venda, offline);
+    // A backup made days after the authorised one: its cancellation time had passed.
+    executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :P0"), {offline});
+    QDir(app::CaminhosNFCe().value(2)).removeRecursively();
+    EXPECT_TRUE(app::TSituacoesAposBackup::NaoConferidas(banco(), QDateTime::currentDateTime().addDays(5),
+                                                         app::TDocumentosAposBackup::PastasDocumentos())
+                    .isEmpty());
 }
 
 // SEFAZ registered the NFC-e's cancellation (its answer lost here, its event file nowhere: as when
@@ -418,14 +476,17 @@ TEST_F(NFCeAposRestoreTest, AContingencyNFCeTransmittedAfterTheBackupIsRecordedA
     const QString processado = coluna(venda, QStringLiteral("NFE_ARQUIVO"));
     ASSERT_TRUE(ler(processado).contains("<nProt>" + nProt.toLatin1() + "</nProt>"));
 
-    // Restored: the restore reads the authorised document and records it once.
+    // Restored at the first start, nobody logged in: the restore reads the authorised document and
+    // records it once.
     executar(offline, {arquivo, venda});
     executar(semProcessado, {venda});
+    app::SessaoUsuario().EncerrarSessao();
     QList<app::TSituacaoAposBackup> autorizadas =
         app::TSituacoesAposBackup::Autorizadas(banco(), app::TDocumentosAposBackup::PastasDocumentos());
     ASSERT_EQ(autorizadas.size(), 1);
     app::TSituacoesAposBackup::RegistrarAutorizadas(banco(), autorizadas);
     EXPECT_EQ(coluna(venda, situacao), autorizada);
+    entrar(1);
     EXPECT_TRUE(app::TSituacoesAposBackup::Autorizadas(banco(), app::TDocumentosAposBackup::PastasDocumentos()).isEmpty());
     EXPECT_TRUE(app::TSituacoesAposBackup::Mensagem(autorizadas, {}).contains(QStringLiteral("registrada como transmitida")));
     presenter.clear();
