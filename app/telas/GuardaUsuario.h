@@ -38,9 +38,11 @@ void ExigirUsuarioNaEscrita(db::Transaction& ATransacao, const QString& ACodigo 
                             const QString& ATipoPermissao = {}, const QString& AAcao = {},
                             const QString& ATela = {});
 
-// The guard for a step that writes no rows (a file deleted, the program replaced by an update):
-// read in a short read-only transaction of its own on ABanco, called right before the step, after
-// every question.
+// The guard for a step that writes no rows of its own yet (a file deleted, the program replaced by an
+// update, an NF-e, an event or a voiding sent to SEFAZ): read in a short read-only transaction of its
+// own on ABanco, called right before the step, after every question. What SEFAZ answers once
+// something was sent is recorded whoever is logged in: the check comes before the send, never before
+// the recording.
 void ExigirUsuarioAntesDoPasso(db::Database& ABanco, const QString& ACodigo, const QString& ATipoPermissao,
                                const QString& AAcao, const QString& ATela);
 

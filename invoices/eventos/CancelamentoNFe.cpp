@@ -19,7 +19,7 @@
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/UserMessageError.h"
@@ -107,7 +107,7 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     else try {
         // After the justification and the question, before SEFAZ is asked anything: a user stopped
         // while they were open cancels nothing.
-        ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("EXCLUIR"),
+        app::ExigirUsuarioAntesDoPasso(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("EXCLUIR"),
                                   QStringLiteral("cancelar uma NF-e"), QStringLiteral("Nota Fiscal Eletrônica - NFe"));
         registrada = eventonfe::ConferirGaveta(FBanco, FNFe, ACodigo, nfe, nota.Numero, chave, concluir);
     } catch (const finance::TMovimentoConcorrente& recusa) {

@@ -17,7 +17,7 @@
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
@@ -209,7 +209,7 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
 {
     // After the letter's dialog and question, before SEFAZ is asked anything: a user stopped while
     // they were open sends nothing.
-    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("ALTERAR"),
+    app::ExigirUsuarioAntesDoPasso(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("ALTERAR"),
                               QStringLiteral("emitir uma carta de correção"), QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
     const QString correcao = TextoMedido(ATexto);

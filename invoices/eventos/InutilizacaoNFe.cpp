@@ -7,7 +7,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Errors.h"
 #include "platform/core/UserMessageError.h"
 #include "platform/toolkit/Documentos.h"
@@ -120,7 +120,7 @@ QString TInutilizacaoNFe::TextoConfirmacao(const TDadosInutilizacao& d)
 QString TInutilizacaoNFe::Inutilizar(const QString& ACNPJ, const TDadosInutilizacao& d)
 {
     // After the dialog and the question: a user stopped while they were open voids nothing.
-    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("EXCLUIR"),
+    app::ExigirUsuarioAntesDoPasso(FBanco, QStringLiteral("FrmNotaFiscal"), QStringLiteral("EXCLUIR"),
                               QStringLiteral("inutilizar números de NF-e"), QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     // Asked again right before the request: another terminal may have issued a number of the range
     // since the form checked it. A kept document's number is never voided.

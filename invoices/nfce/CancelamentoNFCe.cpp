@@ -21,7 +21,7 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/EmailNFe.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "platform/core/Errors.h"
@@ -60,10 +60,10 @@ QString TituloEspera(int aNumero)
 }
 
 // The user in force with the cancellation's right, read now: after the justification and the
-// question, before anything is sent or written (UsuarioAntesDoEnvio.h). Raises the refusal.
+// question, before anything is sent or written (app::ExigirUsuarioAntesDoPasso). Raises the refusal.
 void ExigirCancelamento(db::Database& aBanco)
 {
-    ExigirUsuarioAntesDoEnvio(aBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
+    app::ExigirUsuarioAntesDoPasso(aBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
                               QStringLiteral("cancelar uma NFC-e"), QStringLiteral("Manutenção NFC-e"));
 }
 

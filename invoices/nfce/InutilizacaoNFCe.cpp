@@ -11,7 +11,7 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "platform/core/Errors.h"
 #include "platform/core/UserMessageError.h"
 #include "platform/db/Query.h"
@@ -117,7 +117,7 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
                                       QStringLiteral("Confirmação")))
         return false;
     // Asked after the question: a user stopped while it was open voids nothing.
-    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
+    app::ExigirUsuarioAntesDoPasso(FBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("EXCLUIR"),
                               QStringLiteral("inutilizar números de NFC-e"), QStringLiteral("Manutenção NFC-e"));
 
     const QString cnpj = app::SessaoEmpresa().DadosEmpresa().CNPJ;

@@ -21,7 +21,7 @@
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
-#include "invoices/modulo/UsuarioAntesDoEnvio.h"
+#include "app/telas/GuardaUsuario.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -630,7 +630,7 @@ void TTransmissaoNFCe::RecuperarTodas(const QList<int>& aIDVendas)
 {
     // Asked after the question, before SEFAZ is asked anything: a user stopped while it was open
     // recovers nothing.
-    ExigirUsuarioAntesDoEnvio(FBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("ALTERAR"),
+    app::ExigirUsuarioAntesDoPasso(FBanco, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("ALTERAR"),
                               QStringLiteral("recuperar NFC-e"), QStringLiteral("Manutenção NFC-e"));
     for (int venda : aIDVendas) {
         const TLinhaNFCe linha = LerLinha(venda);
