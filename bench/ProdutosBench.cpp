@@ -4,6 +4,7 @@
 // once per barcode), and one typed search ("PARAF", one product in twenty) until the grid shows
 // what it found. The grid reads further rows as it scrolls; outside the timing, the first run of
 // each checks that every matching row is reachable.
+#include "app/sessao/SessaoUsuario.h"
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -70,6 +71,10 @@ Base& base()
 {
     garantirAplicacao();
     static Base b;
+    // The register as the program opens it before any login: a session another benchmark left (a
+    // cashier of another database) is not this database's user.
+    app::RedefinirSessaoUsuario();
+    b.modulo.TornarAtual();
     return b;
 }
 

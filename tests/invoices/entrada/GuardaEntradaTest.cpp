@@ -1,6 +1,7 @@
 // The purchase roads' writes ask the user in force themselves: a user blocked on another terminal
 // after the purchase screen checked him (while its question or dialog stood open) records, posts,
 // reverses, deletes, links or imports nothing.
+#include "support/RecusaDoUsuario.h"
 #include "EntradaTestSupport.h"
 
 #include "app/telas/GuardaUsuario.h"
@@ -101,12 +102,7 @@ TEST_F(GuardaEntradaTest, AUserBlockedBeforeTheWriteWritesNothingOnAnyPurchaseRo
     const QString antes = livros();
     for (const auto& estrada : estradas) {
         SCOPED_TRACE(estrada.estrada);
-        try {
-            estrada.escrever();
-            ADD_FAILURE() << "gravou para um usuário bloqueado";
-        } catch (const app::EUsuarioRecusado& recusa) {
-            EXPECT_TRUE(recusa.message().contains(QStringLiteral("está bloqueado"))) << recusa.message().toStdString();
-        }
+        test::EsperarRecusaDoUsuario(estrada.escrever);
         EXPECT_EQ(livros(), antes);
     }
     EXPECT_FALSE(itens.isEditing());

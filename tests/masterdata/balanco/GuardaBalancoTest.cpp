@@ -1,6 +1,7 @@
 // The stock count's writes ask the user in force themselves: blocked on another terminal after the
 // count screen checked her (while its question stood open), Maria opens, counts, closes, reverses
 // or deletes nothing.
+#include "support/RecusaDoUsuario.h"
 #include "masterdata/balanco/BalancoFixture.h"
 
 #include "app/telas/GuardaUsuario.h"
@@ -33,12 +34,7 @@ protected:
     {
         SCOPED_TRACE(escrita);
         const QStringList antes = livros();
-        try {
-            escrever();
-            ADD_FAILURE() << "gravou para um usuário bloqueado";
-        } catch (const app::EUsuarioRecusado& recusa) {
-            EXPECT_TRUE(recusa.message().contains(QStringLiteral("está bloqueado"))) << recusa.message().toStdString();
-        }
+        test::EsperarRecusaDoUsuario(escrever);
         EXPECT_EQ(livros(), antes);
     }
 };

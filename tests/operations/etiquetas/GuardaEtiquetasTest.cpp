@@ -1,6 +1,7 @@
 // The label queue's and the layouts' writes ask the user in force themselves: blocked on another
 // terminal after the screen checked him, the user queues, clears and configures nothing; and an
 // inactive product never enters the queue, in words.
+#include "support/RecusaDoUsuario.h"
 #include "operations/OperacoesFixture.h"
 
 #include "app/telas/GuardaUsuario.h"
@@ -98,12 +99,7 @@ TEST_F(GuardaEtiquetasTest, AUserBlockedAfterTheScreenOpenedQueuesClearsAndConfi
     };
     for (const auto& escrita : escritas) {
         SCOPED_TRACE(escrita.escrita);
-        try {
-            escrita.escrever();
-            ADD_FAILURE() << "gravou para um usuário bloqueado";
-        } catch (const app::EUsuarioRecusado& recusa) {
-            EXPECT_TRUE(recusa.message().contains(QStringLiteral("está bloqueado"))) << recusa.message().toStdString();
-        }
+        test::EsperarRecusaDoUsuario(escrita.escrever);
         EXPECT_EQ(livros(), antes);
     }
 }

@@ -1,3 +1,4 @@
+#include "support/RecusaDoUsuario.h"
 #include "operations/OperacoesFixture.h"
 
 #include "app/telas/GuardaUsuario.h"
@@ -365,12 +366,7 @@ TEST_F(PedidoVendaTest, UmUsuarioBloqueadoDepoisDeAbrirOPedidoNaoGravaNada)
     };
     for (const auto& escrita : escritas) {
         SCOPED_TRACE(escrita.escrita);
-        try {
-            escrita.escrever();
-            ADD_FAILURE() << "gravou para um usuário bloqueado";
-        } catch (const app::EUsuarioRecusado& recusa) {
-            EXPECT_TRUE(recusa.message().contains(QStringLiteral("está bloqueado"))) << recusa.message().toStdString();
-        }
+        test::EsperarRecusaDoUsuario(escrita.escrever);
         EXPECT_EQ(livros(), antes);
     }
 }
