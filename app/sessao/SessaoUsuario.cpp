@@ -202,7 +202,8 @@ bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QStrin
     return FPermissoes.count(ACodigoFormulario.toUpper() + QLatin1Char('|') + ATipoPermissao.toUpper()) > 0;
 }
 
-TSessaoUsuario::TVigencia TSessaoUsuario::LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa)
+TSessaoUsuario::TVigencia TSessaoUsuario::LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa,
+                                                     const std::optional<QString>& AFormulario)
 {
     TVigencia l;
     db::Query q(ATransacao.database(), ATransacao,
@@ -219,11 +220,16 @@ TSessaoUsuario::TVigencia TSessaoUsuario::LerVigencia(db::Transaction& ATransaca
     q.close();
     if (l.Bloqueado == QLatin1String("SIM") && l.Ativo == QLatin1String("SIM"))
         l.UltimoAdministrador = UltimoAdministradorAtivo(ATransacao, AUsuarioID);
-    if (l.Administrador(AUsuarioID))
+    l.Parcial = AFormulario.has_value();
+    if (l.Administrador(AUsuarioID) || (AFormulario && AFormulario->trimmed().isEmpty()))
         return l;
-    db::Query p(ATransacao.database(), ATransacao, SqlPermissoes);
+    db::Query p(ATransacao.database(), ATransacao,
+                AFormulario ? SqlPermissoes + QStringLiteral("\n  AND UPPER(TRIM(F.NOME_FORMULARIO)) = :FORMULARIO")
+                            : SqlPermissoes);
     p.setInt(QStringLiteral("USUARIO"), AUsuarioID);
     p.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    if (AFormulario)
+        p.setString(QStringLiteral("FORMULARIO"), AFormulario->trimmed().toUpper());
     for (p.open(); !p.eof(); p.next()) {
         const QString formulario = p.field(0).asString().trimmed().toUpper();
         for (int i = 0; i < int(std::size(Direitos)); ++i)
@@ -260,8 +266,10 @@ std::optional<QString> TSessaoUsuario::RecusaDaVigencia(const TVigencia& ALida)
         return recusa;
     }
     FNivelUsuario = ALida.Nivel;
-    FPermissoes = ALida.Permissoes;
-    MarcarCarregadas();
+    if (!ALida.Parcial) {
+        FPermissoes = ALida.Permissoes;
+        MarcarCarregadas();
+    }
     return std::nullopt;
 }
 

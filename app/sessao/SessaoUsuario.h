@@ -52,18 +52,21 @@ public:
     std::optional<QString> ConferirVigencia();
 
     // The user's row and rights as a transaction sees them (the rights of AEmpresa; none read for an
-    // administrator). Errors reach the caller.
+    // administrator). With AFormulario, only the rights of that screen (none for an empty code): a
+    // partial read, which leaves the session's cache of rights as it was. Errors reach the caller.
     struct TVigencia
     {
         bool Existe = false;
         QString Ativo, Bloqueado, Nivel;
         bool UltimoAdministrador = false; // blocked, but the last active administrator
         std::set<QString> Permissoes;     // "FORM|RIGHT", upper-cased
+        bool Parcial = false;             // the rights of one screen only
         bool Administrador(int AUsuarioID) const { return AUsuarioID == 1 || Nivel == QLatin1String("ADMIN"); }
     };
-    static TVigencia LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa);
+    static TVigencia LerVigencia(db::Transaction& ATransacao, int AUsuarioID, int AEmpresa,
+                                 const std::optional<QString>& AFormulario = std::nullopt);
     // The refusal of this session's user as so read, in words (deleted, deactivated, blocked), the
-    // cache of level and rights taken from it; nothing when the user may work.
+    // level (and, from a full read, the cache of rights) taken from it; nothing when the user may work.
     std::optional<QString> RecusaDaVigencia(const TVigencia& ALida);
 
     // Whether the user of that code is the last active administrator: user 1 or level 'ADMIN',

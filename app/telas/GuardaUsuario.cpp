@@ -14,11 +14,12 @@ void ExigirUsuarioNaEscrita(db::Transaction& ATransacao, const QString& ACodigo,
     TSessaoUsuario& sessao = SessaoUsuario();
     if (!sessao.EstaLogado())
         return;
-    const TSessaoUsuario::TVigencia lida =
-        TSessaoUsuario::LerVigencia(ATransacao, sessao.UsuarioID(), sessao.EmpresaLogin());
+    const QString direito = DireitoDoTipo(ATipoPermissao);
+    // Only the screen's rights are read: a write asks one of them.
+    const TSessaoUsuario::TVigencia lida = TSessaoUsuario::LerVigencia(
+        ATransacao, sessao.UsuarioID(), sessao.EmpresaLogin(), direito.isEmpty() ? QString() : ACodigo);
     if (const auto recusa = sessao.RecusaDaVigencia(lida))
         throw EUsuarioRecusado(*recusa);
-    const QString direito = DireitoDoTipo(ATipoPermissao);
     if (ACodigo.trimmed().isEmpty() || direito.isEmpty() || lida.Administrador(sessao.UsuarioID()))
         return;
     if (lida.Permissoes.count(ACodigo.trimmed().toUpper() + QLatin1Char('|') + direito) > 0)
