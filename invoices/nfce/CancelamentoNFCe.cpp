@@ -184,7 +184,7 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
     try {
         // The sale was undone together with its cancelled row; an NFC-e's XML goes to the accountant.
         if (nfce)
-            OperacoesComplementares(venda->Codigo, true);
+            OperacoesComplementares(venda->Codigo);
         TSistemaMensagens::Informar(TextoCancelada(), kTituloCancelamento);
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
@@ -552,10 +552,9 @@ void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda, const TA
     app::EstornarCaixaVenda(t, aIDVenda);
 }
 
-void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aEnviarContador)
+void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda)
 {
-    if (aEnviarContador)
-        TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);
+    TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);
 }
 
 } // namespace tolv::invoices

@@ -119,9 +119,9 @@ public:
     // transaction with the sale undone (DesfazerVenda): all of it, or nothing and
     // "Erro ao cancelar venda: " + message.
     bool CancelarNaoFiscal(const TVendaCancelamento& aVenda);
-    // After an NFC-e's cancellation (the sale already undone with its row): when asked, its XML to
-    // the accountant. Raises on failure.
-    void OperacoesComplementares(int aIDVenda, bool aEnviarContador);
+    // After an NFC-e's cancellation (the sale already undone with its row): its XML to the
+    // accountant. Raises on failure.
+    void OperacoesComplementares(int aIDVenda);
     // Stock returned (origin 'NFCE', 'Venda cancelada'), open receivables and card rows deleted (a
     // receivable that received a payment kept cancelled, the payment on record), and the
     // sale's shift lines reversed, in the caller's transaction, in AAutor's name. A stock return

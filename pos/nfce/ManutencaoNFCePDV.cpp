@@ -336,18 +336,8 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
     }
     if (!feito)
         return false;
-
-    try {
-        // A non-fiscal sale was undone together with its row.
-        if (nfce)
-            aCancelamento.OperacoesComplementares(codigo, false);
-        TSistemaMensagens::Informar(aCancelamento.TextoCancelada(), titulo);
-    } catch (const std::exception& e) {
-        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
-        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ")
-                                        + TSistemaMensagens::TextoDoErro(e),
-                                    QStringLiteral("Atenção"));
-    }
+    // Either road undid the sale, its stock and its money together with its row.
+    TSistemaMensagens::Informar(aCancelamento.TextoCancelada(), titulo);
     Reabrir(codigo);
     return true;
 }
